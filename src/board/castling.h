@@ -1,0 +1,103 @@
+// Castling tables, the capture-target test and castling-move generation.
+#pragma once
+
+#include "board/attacks.h"
+#include "board/game.h"
+
+namespace vexlar {
+
+// [kind][side]: kind 0 queen side, 1 king side.
+template <class S>
+struct castling_masks {
+    S castle_unmoved_mask[2][2];
+    S castle_empty_mask[2][2];
+    S castle_safe_mask[2][2];
+};
+
+extern castling_masks<bitboard> castling64;
+extern castling_masks<large_bitboard> castling128;
+extern int castle_king_target[2][2];
+
+template <class S>
+inline castling_masks<S>& castling() {
+    if constexpr (is_large_v<S>) return castling128;
+    else return castling64;
+}
+
+void set_default_castling_64();
+void clear_large_castling_masks();
+
+// The squares on which the side's pieces inside the piece mask could
+// capture, with the extra squares counted as occupied.
+template <class S>
+S capture_targets(const board& b, S extra, S piece_mask, int side) {
+    const piece_set& ps = *b.pieces;
+    const S own = slot<S>(b.side_set[side]);
+    const S occupancy = own | slot<S>(b.side_set[side ^ 1]) | extra;
+    const S empty = ~occupancy;
+    S remaining = own & piece_mask;
+    S result = 0;
+    while (remaining) {
+        const int t = b.square_piece[first_square(remaining)];
+        const S type_pieces = slot<S>(b.type_set[t]);
+        S pieces = remaining & type_pieces;
+        remaining &= ~type_pieces;
+        const movement_descriptor cd = ps.capture_descriptor[t];
+        if (stepper_index(cd)) {
+            const stepper_pattern p = stepper_patterns[stepper_index(cd)];
+            for (int dir = 0; dir < 8; ++dir) {
+                int n = step_count(p, dir);
+                S x = pieces;
+                while (n-- > 0) {
+                    x = step_set(x, dir);
+                    result |= x;
+                    x &= empty;
+                }
+            }
+        }
+        if (cd & (slider_dirs_mask | hopper_dirs_mask | has_leaper)) {
+            const movement_descriptor md = ps.move_descriptor[t];
+            const int leap_side = (cd & side_dependent) ? side : 0;
+            while (pieces) {
+                const int p = pop_first_square(pieces);
+                if (cd & slider_dirs_mask) result |= line_attacks<S>(slider_captures, cd & 15, occupancy, p);
+                if (cd & hopper_dirs_mask) result |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, p);
+                if (cd & has_leaper) result |= leaper_targets<S>(md, occupancy, p, leap_side);
+            }
+        }
+    }
+    return result;
+}
+
+inline bitboard capture_targets_64(const board& b, bitboard extra, bitboard piece_mask, int side) {
+    return capture_targets<bitboard>(b, extra, piece_mask, side);
+}
+inline large_bitboard capture_targets_128(const board& b, large_bitboard extra, large_bitboard piece_mask, int side) {
+    return capture_targets<large_bitboard>(b, extra, piece_mask, side);
+}
+
+// Appends the king-side then the queen-side castling of the castling type
+// whose pieces are given, when the tables define it and the squares allow it.
+template <class S>
+void generate_castling(move_list& list, const board& b, S pieces, int side, S to_mask) {
+    const castling_masks<S>& c = castling<S>();
+    const S unmoved = slot<S>(b.unmoved_set);
+    const S occupancy = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+    for (int kind = 1; kind >= 0; --kind) {
+        const S u = c.castle_unmoved_mask[kind][side];
+        if (!u || (u & ~unmoved)) continue;
+        const S e = c.castle_empty_mask[kind][side];
+        if (e && ((e & occupancy) || !(e & to_mask))) continue;
+        const S safe = c.castle_safe_mask[kind][side];
+        if (safe && (capture_targets<S>(b, safe, super_piece_reach<S>(safe), side ^ 1) & safe)) continue;
+        const S king_set = pieces & u, partner_set = u & ~pieces;
+        if (!king_set || !partner_set) continue;
+        const int k = first_square(king_set), r = first_square(partner_set);
+        const int d = castle_king_target[kind][side];
+        const int partner_to = kind == 1 ? d - 1 : d + 1;
+        if (list.count >= 256) return;
+        list.moves[list.count++] = make_castling(b.square_piece[k], side, k, b.square_piece[r], r, d, partner_to);
+    }
+}
+
+}  // namespace vexlar

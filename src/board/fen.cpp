@@ -1,0 +1,204 @@
+#include "board/fen.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "board/castling.h"
+#include "board/game.h"
+#include "board/geometry.h"
+#include "board/piece_set.h"
+#include "board/zobrist.h"
+#include "search/eval_tables.h"
+
+namespace vexlar {
+
+namespace {
+
+const char* skip_blanks(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
+}
+
+// Squares of the board in the layout in force.
+template <class S>
+int board_squares() {
+    return is_large_v<S> ? board_width * board_height : 64;
+}
+
+// A square written as file letter and one rank digit from '1'; -1 when the
+// text does not name a square of the board.
+int read_square(const char* p) {
+    if (!std::islower(static_cast<unsigned char>(p[0])) || !std::isdigit(static_cast<unsigned char>(p[1]))) return -1;
+    const int file = p[0] - 'a', rank = p[1] - '1';
+    if (file >= board_width || rank < 0 || rank >= board_height) return -1;
+    return rank * board_width + file;
+}
+
+template <class S>
+void place_piece(game* g, int side, int type, int square) {
+    board& b = g->board;
+    const S bit = single_bit<S>(square);
+    slot<S>(b.side_set[side]) |= bit;
+    slot<S>(b.type_set[type]) |= bit;
+    slot<S>(b.unmoved_set) |= bit;
+    if (g->piece_set.piece_flags[type] & flag_royal) slot<S>(b.royal_set) |= bit;
+    b.square_piece[square] = static_cast<u8>(type);
+    b.position_key ^= zobrist_keys[type][side][square];
+    b.material[side] += g->piece_set.piece_value[type];
+    b.psq_sum += piece_square_table[type][side][square];
+}
+
+template <class S>
+int royal_square_of(const board& b, int side) {
+    const S royals = slot<S>(b.side_set[side]) & slot<S>(b.royal_set);
+    if (!royals) return -1;
+    if constexpr (is_large_v<S>) return first_square(royals);  // squares from 64 up first
+    else return lowest_square(royals);
+}
+
+// Squares that "K", "Q", "k" or "q" marks.
+template <class S>
+S castling_letter_squares(int kind, int side) {
+    if constexpr (is_large_v<S>) {
+        return castling128.castle_unmoved_mask[kind][side];
+    } else {
+        static constexpr bitboard fixed[2][2] = {{0x11ULL, 0x11ULL << 56}, {0x90ULL, 0x90ULL << 56}};
+        return fixed[kind][side];
+    }
+}
+
+template <class S>
+void parse_fen_layout(game* g, const char* text) {
+    board& b = g->board;
+    piece_set& ps = g->piece_set;
+    const int squares = board_squares<S>();
+    const int width = is_large_v<S> ? board_width : 8;
+    const int height = is_large_v<S> ? board_height : 8;
+
+    g->ply_count = 0;
+    clear_board(b);
+    std::memset(g->repetition_counts, 0, sizeof g->repetition_counts);
+
+    const char* p = text;
+    int square = (height - 1) * width;
+    while (*p && *p != ' ' && *p != '[' && square >= 0) {
+        const char c = *p;
+        if (c == '/') {
+            square -= 2 * width;
+            ++p;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            int run = c - '0';
+            ++p;
+            if (c == '1' && std::isdigit(static_cast<unsigned char>(*p))) run = 10 + (*p++ - '0');
+            square += run;
+        } else {
+            bool white = false;
+            const int type = std::isalpha(static_cast<unsigned char>(c)) ? find_type_by_symbol(ps, c, &white) : -1;
+            if (type < 0) {
+                if (g->error_output) g->error_output("Error: unknown piece type '%c' (bad FEN %s)\n", c, text);
+                return;
+            }
+            // Text that runs past the board places nothing there.
+            if (square < squares) place_piece<S>(g, white ? 0 : 1, type, square);
+            ++square;
+            ++p;
+        }
+        if (square > 4 * squares) square = 4 * squares;  // keeps absurd runs from overflowing
+    }
+
+    p = skip_blanks(p);
+    if (*p == '[') {
+        ++p;
+        for (; *p && *p != ']'; ++p) {
+            bool white = false;
+            const int type = std::isalpha(static_cast<unsigned char>(*p)) ? find_type_by_symbol(ps, *p, &white) : -1;
+            if (type >= 0 && b.holdings[type][white ? 0 : 1] < 255) ++b.holdings[type][white ? 0 : 1];
+        }
+        if (*p == ']') ++p;
+        p = skip_blanks(p);
+    }
+
+    if (*p) {
+        if (*p == 'b') {
+            b.side_to_move = 1;
+            b.position_key ^= side_key;
+        }
+        ++p;
+    }
+
+    p = skip_blanks(p);
+    if (*p && !std::isdigit(static_cast<unsigned char>(*p))) {
+        S& unmoved = slot<S>(b.unmoved_set);
+        S marked = 0;
+        unmoved &= ~slot<S>(b.royal_set);
+        for (int kind = 0; kind < 2; ++kind)
+            for (int side = 0; side < 2; ++side) unmoved &= ~castling_letter_squares<S>(kind, side);
+        for (; *p && *p != ' '; ++p) {
+            const char c = *p;
+            if (c == 'K') marked |= castling_letter_squares<S>(1, 0);
+            else if (c == 'Q') marked |= castling_letter_squares<S>(0, 0);
+            else if (c == 'k') marked |= castling_letter_squares<S>(1, 1);
+            else if (c == 'q') marked |= castling_letter_squares<S>(0, 1);
+            else if (std::isalpha(static_cast<unsigned char>(c))) {
+                const int side = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
+                const int file = std::tolower(static_cast<unsigned char>(c)) - 'a';
+                const int king = royal_square_of<S>(b, side);
+                if (file >= width || king < 0) continue;
+                const int partner = (side ? (height - 1) * width : 0) + file;
+                const int destination = castle_king_target[king < partner ? 1 : 0][side];
+                define_castling(side, king, destination, partner);
+                unmoved &= ~slot<S>(b.side_set[side]);
+                const S all = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+                if (has_bit(all, partner)) unmoved &= ~slot<S>(b.type_set[b.square_piece[partner]]);
+                marked |= single_bit<S>(king) | single_bit<S>(partner);
+            }
+        }
+        if (*p == ' ') ++p;
+        unmoved |= marked;
+    }
+    slot<S>(b.unmoved_set) &= slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+
+    p = skip_blanks(p);
+    if (*p && !std::isdigit(static_cast<unsigned char>(*p))) {
+        if (*p == '-') {
+            ++p;
+        } else {
+            const int ep = read_square(p);
+            if (std::isalpha(static_cast<unsigned char>(p[0]))) ++p;
+            if (std::isdigit(static_cast<unsigned char>(p[0]))) ++p;
+            int victim = read_square(p);
+            if (victim >= 0) p += 2;
+            else victim = ep < 0 ? -1 : ep + (b.side_to_move ? width : -width);
+            // An en-passant square or victim off the board would be unusable.
+            if (ep > 0 && victim >= 0 && victim < squares) {
+                b.ep_square = static_cast<u8>(ep);
+                b.ep_victim = static_cast<u8>(victim);
+            }
+            while (*p && *p != ' ') ++p;
+        }
+    }
+
+    p = skip_blanks(p);
+    int clock = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        clock = clock * 10 + (*p++ - '0');
+        if (clock > 255) clock = 255;
+    }
+    if (g->halfmove_history.empty()) reserve_history(g, initial_history_capacity);
+    g->halfmove_history[0] = static_cast<u8>(clock);
+
+    std::memset(g->repetition_counts, 0, sizeof g->repetition_counts);
+    g->repetition_counts[b.position_key & 0xFFFF] = 1;
+
+    if constexpr (!is_large_v<S>) slot<S>(b.unmoved_set) &= 0xFF000000000000FFULL;
+}
+
+}  // namespace
+
+void parse_fen(game* g, const char* text) {
+    if (!g || !text) return;
+    if (g->board.large_board) parse_fen_layout<large_bitboard>(g, text);
+    else parse_fen_layout<bitboard>(g, text);
+}
+
+}  // namespace vexlar
