@@ -1,0 +1,148 @@
+// Making and taking back moves on the game record.
+#pragma once
+
+#include "board/game.h"
+#include "board/zobrist.h"
+#include "search/eval_tables.h"
+
+namespace vexlar {
+
+// The board-level half of making a move: pieces, keys, material, the
+// piece-square sum, the castled flag, holdings, side to move, in-check flag.
+template <class S>
+inline void make_move_on_board(board& b, move m) {
+    const piece_set& ps = *b.pieces;
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    for (int i = 0; i < pickups; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), c = element_colour(e), s = element_square(e);
+        const S keep = ~single_bit<S>(s);
+        slot<S>(b.side_set[c]) &= keep;
+        slot<S>(b.type_set[t]) &= keep;
+        slot<S>(b.royal_set) &= keep;
+        slot<S>(b.unmoved_set) &= keep;
+        b.position_key ^= zobrist_keys[t][c][s];
+        b.psq_sum -= piece_square_table[t][c][s];
+        b.material[c] -= ps.piece_value[t];
+    }
+    for (int i = pickups; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), c = element_colour(e), s = element_square(e);
+        const S bit = single_bit<S>(s);
+        slot<S>(b.side_set[c]) |= bit;
+        slot<S>(b.type_set[t]) |= bit;
+        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
+        b.square_piece[s] = static_cast<u8>(t);
+        b.position_key ^= zobrist_keys[t][c][s];
+        b.psq_sum += piece_square_table[t][c][s];
+        b.material[c] += ps.piece_value[t];
+    }
+    if (is_castling_shape(m)) b.has_castled[b.side_to_move] = 1;
+    if (b.holdings_enabled && (m & move_has_holdings)) {
+        const u32 h = holdings_element(m);
+        b.holdings[h & 15][(h >> 4) & 1] = static_cast<u8>(b.holdings[h & 15][(h >> 4) & 1] + holdings_change(h));
+    }
+    if (!(m & move_keeps_side)) {
+        b.position_key ^= side_key;
+        b.side_to_move ^= 1;
+    }
+    b.in_check = 0;
+}
+
+// The board-level half of taking a move back (the unmoved set, en-passant
+// data and castled flag come from the history).
+template <class S>
+inline void unmake_move_on_board(board& b, move m) {
+    const piece_set& ps = *b.pieces;
+    if (!(m & move_keeps_side)) {
+        b.position_key ^= side_key;
+        b.side_to_move ^= 1;
+    }
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    for (int i = pickups; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), c = element_colour(e), s = element_square(e);
+        const S keep = ~single_bit<S>(s);
+        slot<S>(b.side_set[c]) &= keep;
+        slot<S>(b.type_set[t]) &= keep;
+        slot<S>(b.royal_set) &= keep;
+        b.position_key ^= zobrist_keys[t][c][s];
+        b.psq_sum -= piece_square_table[t][c][s];
+        b.material[c] -= ps.piece_value[t];
+    }
+    for (int i = 0; i < pickups; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), c = element_colour(e), s = element_square(e);
+        const S bit = single_bit<S>(s);
+        slot<S>(b.side_set[c]) |= bit;
+        slot<S>(b.type_set[t]) |= bit;
+        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
+        b.square_piece[s] = static_cast<u8>(t);
+        b.position_key ^= zobrist_keys[t][c][s];
+        b.psq_sum += piece_square_table[t][c][s];
+        b.material[c] += ps.piece_value[t];
+    }
+    if (b.holdings_enabled && (m & move_has_holdings)) {
+        const u32 h = holdings_element(m);
+        b.holdings[h & 15][(h >> 4) & 1] = static_cast<u8>(b.holdings[h & 15][(h >> 4) & 1] - holdings_change(h));
+    }
+}
+
+template <class S>
+inline void make_move_layout(game* g, move m) {
+    ensure_history_room(g);
+    board& b = g->board;
+    const u64 p = g->ply_count;
+    g->key_history[p] = b.position_key;
+    slot<S>(g->unmoved_history[p]) = slot<S>(b.unmoved_set);
+    g->ep_history[p] = b.ep_square;
+    g->ep_victim_history[p] = b.ep_victim;
+    g->castled_history[p] = b.has_castled[b.side_to_move];
+    make_move_on_board<S>(b, m);
+    g->move_history[p] = m;
+    ++g->repetition_counts[b.position_key & 0xFFFF];
+    g->ply_count = p + 1;
+    // The counter saturates: wrapping past 255 would forget a long quiet run.
+    const u8 previous = g->halfmove_history[p];
+    g->halfmove_history[p + 1] =
+        ((m & move_irreversible) || is_capture_shape(m) || is_promotion(m)) ? 0 : (previous < 255 ? previous + 1 : 255);
+    b.ep_square = 0;
+    if (m & move_double_step) {
+        const int to = move_to_square(m);
+        b.ep_victim = static_cast<u8>(to);
+        b.ep_square = static_cast<u8>((move_from_square(m) + to) / 2);
+    }
+}
+
+template <class S>
+inline void unmake_move_layout(game* g) {
+    if (g->ply_count == 0) return;
+    board& b = g->board;
+    const u64 p = g->ply_count - 1;
+    g->ply_count = p;
+    --g->repetition_counts[b.position_key & 0xFFFF];
+    const move m = g->move_history[p];
+    unmake_move_on_board<S>(b, m);
+    slot<S>(b.unmoved_set) = slot<S>(g->unmoved_history[p]);
+    b.ep_square = g->ep_history[p];
+    b.ep_victim = g->ep_victim_history[p];
+    b.has_castled[b.side_to_move] = g->castled_history[p];
+}
+
+inline void make_move(game* g, move m) {
+    if (g->board.large_board) make_move_layout<large_bitboard>(g, m);
+    else make_move_layout<bitboard>(g, m);
+}
+
+inline void unmake_move(game* g) {
+    if (g->board.large_board) unmake_move_layout<large_bitboard>(g);
+    else unmake_move_layout<bitboard>(g);
+}
+
+inline void make_move_128(board& b, move m) { make_move_on_board<large_bitboard>(b, m); }
+inline void unmake_move_128(board& b, move m) { unmake_move_on_board<large_bitboard>(b, m); }
+
+u64 compute_key_after_move(move m, u64 key);
+bool can_castle(const board& b, int side);
+
+}  // namespace vexlar

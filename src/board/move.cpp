@@ -1,0 +1,22 @@
+#include "board/move.h"
+
+namespace vexlar {
+
+bool is_promotion(move m) {
+    const int p = pickup_count(m), d = drop_count(m);
+    if (p < 1 || d > 1) return false;
+    const int arriving = element_type(move_element_at(m, p));
+    if (arriving == element_type(move_element_at(m, 0))) return false;
+    return p < 2 || arriving != element_type(move_element_at(m, 1));
+}
+
+int find_move_by_squares(const move_list* list, int from, int to) {
+    if (!list) return -1;
+    for (int i = 0; i < list->count; ++i) {
+        const move m = list->moves[i];
+        if (move_from_square(m) == from && move_to_square(m) == to) return i;
+    }
+    return -1;
+}
+
+}  // namespace vexlar
