@@ -95,8 +95,7 @@ void generate_castling(move_list& list, const board& b, S pieces, int side, S to
         const int k = first_square(king_set), r = first_square(partner_set);
         const int d = castle_king_target[kind][side];
         const int partner_to = kind == 1 ? d - 1 : d + 1;
-        if (list.count >= 256) return;
-        list.moves[list.count++] = make_castling(b.square_piece[k], side, k, b.square_piece[r], r, d, partner_to);
+        append_move(list, make_castling(b.square_piece[k], side, k, b.square_piece[r], r, d, partner_to));
     }
 }
 

@@ -71,10 +71,19 @@ inline constexpr move make_drop(int type, int colour, int square) {
 
 bool is_promotion(move m);
 
+// Room for every pseudo-legal move of any real position: drops of several
+// piece types onto a large board can pass 256 by far. A full list takes no
+// further moves rather than write past its end.
+inline constexpr int move_list_capacity = 1024;
+
 struct move_list {
-    move moves[256];
+    move moves[move_list_capacity];
     i32 count;
 };
+
+inline void append_move(move_list& list, move m) {
+    if (list.count < move_list_capacity) list.moves[list.count++] = m;
+}
 
 int find_move_by_squares(const move_list* list, int from, int to);
 
