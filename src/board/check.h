@@ -7,24 +7,74 @@
 
 namespace vexlar {
 
+// Whether a piece of the attacker among the candidates could capture on the
+// target. Lines, steps and reversible leaps are looked up backwards from the
+// target, so that a whole piece type costs one table read; other leapers are
+// computed forwards piece by piece. The answer is that of the capture-target
+// test.
 template <class S>
-inline bool royals_attacked(const board& b, int side) {
-    const S royals = slot<S>(b.side_set[side]) & slot<S>(b.royal_set);
-    if (!royals) return false;
-    const S reach = super_piece_reach<S>(royals);
-    const int opponent = side ^ 1;
-    S attacked = capture_targets<S>(b, S{0}, reach, opponent);
-    if constexpr (is_large_v<S>) {
-        // Royal pieces facing each other on an open file attack each other.
-        if (b.rule_flags & rule_taboo) {
-            const S facing = slot<S>(b.side_set[opponent]) & slot<S>(b.royal_set) & reach;
-            if (facing) {
-                const S occupancy = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
-                attacked |= file_attacks_128(column_slider_attacks_128, occupancy, first_square(facing));
+inline bool is_square_attacked(const board& b, int target, int attacker, S candidates, S occupancy) {
+    const piece_set& ps = *b.pieces;
+    const S empty = ~occupancy;
+    while (candidates) {
+        const int t = b.square_piece[first_square(candidates)];
+        const S pieces = candidates & slot<S>(b.type_set[t]);
+        candidates &= ~pieces;
+        const movement_descriptor cd = ps.capture_descriptor[t];
+        if ((cd & slider_dirs_mask) && (line_attacks<S>(slider_captures, cd & 15, occupancy, target) & pieces))
+            return true;
+        if ((cd & hopper_dirs_mask) && (line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, target) & pieces))
+            return true;
+        if (const int index = stepper_index(cd)) {
+            if (stepper_reverse<S>(index)[target] & pieces) return true;
+            for (unsigned dirs = stepper_long_dirs[index]; dirs; dirs &= dirs - 1) {
+                const int dir = std::countr_zero(dirs);
+                int n = step_count(stepper_patterns[index], dir);
+                S x = step_set(single_bit<S>(target), dir ^ 4) & empty;
+                while (--n > 0 && x) {
+                    x = step_set(x, dir ^ 4);
+                    if (x & pieces) return true;
+                    x &= empty;
+                }
+            }
+        }
+        if (cd & has_leaper) {
+            const movement_descriptor md = ps.move_descriptor[t];
+            if (!(cd & side_dependent) && !(md & (has_second_leg | has_mask)) && leaper_reversible[leaper_index(md)]) {
+                if (leaper_table<S>(0, leaper_index(md))[target] & pieces) return true;
+            } else {
+                const int side = (cd & side_dependent) ? attacker : 0;
+                S group = pieces;
+                while (group)
+                    if (has_bit(leaper_targets<S>(md, occupancy, pop_first_square(group), side), target)) return true;
             }
         }
     }
-    return (royals & ~attacked) == 0;
+    return false;
+}
+
+template <class S>
+inline bool royals_attacked(const board& b, int side) {
+    S royals = slot<S>(b.side_set[side]) & slot<S>(b.royal_set);
+    if (!royals) return false;
+    const int opponent = side ^ 1;
+    const S occupancy = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+    const S reach = super_piece_reach<S>(royals);
+    const S candidates = slot<S>(b.side_set[opponent]) & reach;
+    S taboo_attacks = 0;
+    if constexpr (is_large_v<S>) {
+        // Royal pieces facing each other on an open file attack each other.
+        if (b.rule_flags & rule_taboo) {
+            const S facing = candidates & slot<S>(b.royal_set);
+            if (facing) taboo_attacks = file_attacks_128(column_slider_attacks_128, occupancy, first_square(facing));
+        }
+    }
+    while (royals) {
+        const int r = pop_first_square(royals);
+        if (has_bit(taboo_attacks, r)) continue;
+        if (!is_square_attacked<S>(b, r, opponent, candidates, occupancy)) return false;
+    }
+    return true;
 }
 
 inline bool is_in_check(const game* g, int side) {

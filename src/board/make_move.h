@@ -142,7 +142,60 @@ inline void unmake_move(game* g) {
 inline void make_move_128(board& b, move m) { make_move_on_board<large_bitboard>(b, m); }
 inline void unmake_move_128(board& b, move m) { unmake_move_on_board<large_bitboard>(b, m); }
 
+// Plays the move on the board's square sets only and answers whether the
+// mover's royal pieces are then all attacked; the board is restored before
+// returning. The same answer as making the move and asking the check test,
+// without touching keys, sums or history.
+template <class S>
+bool move_exposes_royals(board& b, move m, int mover);
+
 u64 compute_key_after_move(move m, u64 key);
 bool can_castle(const board& b, int side);
+
+}  // namespace vexlar
+
+#include "board/check.h"
+
+namespace vexlar {
+
+template <class S>
+bool move_exposes_royals(board& b, move m, int mover) {
+    const piece_set& ps = *b.pieces;
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    const S saved_royals = slot<S>(b.royal_set);
+    for (int i = 0; i < pickups; ++i) {
+        const move_element e = move_element_at(m, i);
+        const S keep = ~single_bit<S>(element_square(e));
+        slot<S>(b.side_set[element_colour(e)]) &= keep;
+        slot<S>(b.type_set[element_type(e)]) &= keep;
+        slot<S>(b.royal_set) &= keep;
+    }
+    for (int i = pickups; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), s = element_square(e);
+        const S bit = single_bit<S>(s);
+        slot<S>(b.side_set[element_colour(e)]) |= bit;
+        slot<S>(b.type_set[t]) |= bit;
+        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
+        b.square_piece[s] = static_cast<u8>(t);
+    }
+    const bool exposed = royals_attacked<S>(b, mover);
+    for (int i = pickups; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const S keep = ~single_bit<S>(element_square(e));
+        slot<S>(b.side_set[element_colour(e)]) &= keep;
+        slot<S>(b.type_set[element_type(e)]) &= keep;
+    }
+    for (int i = 0; i < pickups; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), s = element_square(e);
+        const S bit = single_bit<S>(s);
+        slot<S>(b.side_set[element_colour(e)]) |= bit;
+        slot<S>(b.type_set[t]) |= bit;
+        b.square_piece[s] = static_cast<u8>(t);
+    }
+    slot<S>(b.royal_set) = saved_royals;
+    return exposed;
+}
 
 }  // namespace vexlar

@@ -12,9 +12,13 @@ namespace vexlar {
 
 stepper_pattern stepper_patterns[16];
 int next_stepper_index = 1;
+bitboard stepper_reverse_64[16][64];
+large_bitboard stepper_reverse_128[16][128];
+u8 stepper_long_dirs[16];
 bitboard leaper_tables_64[2][16][64];
 large_bitboard leaper_tables_128[2][16][128];
 u8 leaper_vectors[16];
+bool leaper_reversible[16];
 int leaper_count = 0;
 
 namespace {
@@ -116,6 +120,7 @@ int register_symmetric_leg(int x, int y) {
     const int t = leaper_count;
     empty_table(0, t);
     leaper_vectors[t] = vector_key(x, y);
+    leaper_reversible[t] = true;
     add_reflections(t, x, y);
     leaper_count = t + 1;
     return t;
@@ -138,6 +143,7 @@ movement_descriptor parse_symmetric_leap(const char* text) {
 
     if (std::strchr(rest, '|')) {
         leaper_vectors[n] = no_single_vector;
+        leaper_reversible[n] = true;
         char separator = ' ';
         const char* p = rest;
         for (;;) {
@@ -164,6 +170,7 @@ movement_descriptor parse_symmetric_leap(const char* text) {
                 result = has_leaper | static_cast<u32>(found) << 16;
             } else {
                 leaper_vectors[n] = vector_key(x, y);
+                leaper_reversible[n] = true;
                 add_reflections(n, x, y);
                 leaper_count = n + 1;
                 result = has_leaper | static_cast<u32>(n) << 16;
@@ -212,6 +219,7 @@ movement_descriptor parse_side_dependent_leap(const char* text) {
             current = n;
             flags |= has_leaper;
             leaper_vectors[n] = no_single_vector;
+            leaper_reversible[n] = false;
         } else if (separator == '+' || separator == '&') {
             const int found = find_vector(x, y);
             int t;
@@ -226,6 +234,7 @@ movement_descriptor parse_side_dependent_leap(const char* text) {
                 empty_table(0, t);
                 empty_table(1, t);
                 leaper_vectors[t] = no_single_vector;
+                leaper_reversible[t] = false;
                 current = t;
             }
             if (separator == '+') {
@@ -274,8 +283,26 @@ movement_descriptor clone_masked(movement_descriptor d, S zone) {
         result = (d & ~(15u << 16)) | has_leaper | static_cast<u32>(n) << 16;
     }
     leaper_vectors[n] = no_single_vector;
+    leaper_reversible[n] = false;
     leaper_count = n + 1;
     return result;
+}
+
+void build_stepper_reverse(int i) {
+    const stepper_pattern p = stepper_patterns[i];
+    stepper_long_dirs[i] = 0;
+    for (int s = 0; s < 64; ++s) stepper_reverse_64[i][s] = 0;
+    for (int s = 0; s < 128; ++s) stepper_reverse_128[i][s] = 0;
+    for (int dir = 0; dir < 8; ++dir) {
+        const int n = step_count(p, dir);
+        if (!n) continue;
+        if (n > 1) stepper_long_dirs[i] |= static_cast<u8>(1u << dir);
+        for (int s = 0; s < 64; ++s)
+            stepper_reverse_64[i][s] |= step_set<bitboard>(single_bit<bitboard>(s), dir ^ 4);
+        if (large_tables_ready)
+            for (int s = 0; s < board_width * board_height; ++s)
+                stepper_reverse_128[i][s] |= step_set<large_bitboard>(single_bit<large_bitboard>(s), dir ^ 4);
+    }
 }
 
 }  // namespace
@@ -331,6 +358,7 @@ movement_descriptor parse_step(const char* text) {
         if (*p == ',') ++p;
         p = skip_space(p);
     }
+    build_stepper_reverse(i);
     next_stepper_index = i + 1;
     return static_cast<movement_descriptor>(i) << 8;
 }

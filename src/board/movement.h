@@ -33,11 +33,27 @@ inline int step_count(stepper_pattern p, int dir) { return (p >> (3 * dir)) & 7;
 extern stepper_pattern stepper_patterns[16];
 extern int next_stepper_index;
 
+// Per pattern and square, the squares from which one step of the pattern
+// lands on the square (occupancy cannot matter for a single step), and the
+// directions whose count is 2 or more, which need a walk.
+extern bitboard stepper_reverse_64[16][64];
+extern large_bitboard stepper_reverse_128[16][128];
+extern u8 stepper_long_dirs[16];
+
+template <class S>
+inline const S* stepper_reverse(int index) {
+    if constexpr (is_large_v<S>) return stepper_reverse_128[index];
+    else return stepper_reverse_64[index];
+}
+
 // leaper tables [side][table][square]; side 1 holds black's mirror image of
 // the side-dependent tables only.
 extern bitboard leaper_tables_64[2][16][64];
 extern large_bitboard leaper_tables_128[2][16][128];
 extern u8 leaper_vectors[16];
+// The table holds, with every target, the reversed leap too: a piece reaches
+// the square exactly when the square's entry holds the piece.
+extern bool leaper_reversible[16];
 extern int leaper_count;
 
 template <class S>
