@@ -214,10 +214,27 @@ void generate_layout(move_list& list, const board& b, S from_mask, S to_mask, in
     generator<S>(list, b, to_mask, side).run(from_mask);
 }
 
+// A hopper's check is also answered by moving its screen away, to any
+// square; the reach of the royal pieces then says nothing about the
+// destinations that escape.
+template <class S>
+bool opponent_has_hoppers(const board& b, int side) {
+    const piece_set& ps = *b.pieces;
+    const S opponents = slot<S>(b.side_set[side ^ 1]);
+    for (int t = 0; t < ps.type_count; ++t)
+        if ((ps.capture_descriptor[t] & hopper_dirs_mask) && (slot<S>(b.type_set[t]) & opponents)) return true;
+    return false;
+}
+
 template <class S>
 void generate_all(move_list& list, const board& b, int side) {
     S to_mask = geo<S>().board_mask;
-    if (b.in_check) to_mask = super_piece_reach<S>(slot<S>(b.side_set[side]) & slot<S>(b.royal_set));
+    if (b.in_check && !opponent_has_hoppers<S>(b, side)) {
+        to_mask = super_piece_reach<S>(slot<S>(b.side_set[side]) & slot<S>(b.royal_set));
+        // Taking a checking piece en passant lands behind it, where the
+        // reach of the royal pieces need not extend.
+        if (b.ep_square) to_mask |= single_bit<S>(b.ep_square);
+    }
     generate_layout<S>(list, b, geo<S>().board_mask, to_mask, side);
 }
 

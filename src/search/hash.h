@@ -39,7 +39,21 @@ inline constexpr u8 bound_lower = 4;
 // what was obtained. They return none only when not even that fits.
 hash_table* create_transposition_table(u64 entries);
 void destroy_transposition_table(hash_table* table);
+void age_transposition_table(hash_table* table);
+transposition_entry* probe_transposition_table(hash_table* table, u64 key);
+void store_transposition_entry(hash_table* table, u64 key, i16 depth, i32 score, u8 bound, move best_move);
+void prefetch_transposition_bucket(const hash_table* table, u64 key);
+u64 count_empty_transposition_entries(const hash_table* table);
+
 hash_table* create_eval_cache(u64 entries);
 void destroy_eval_cache(hash_table* table);
+eval_cache_entry* probe_eval_cache(hash_table* table, u64 key);
+void store_eval_cache_entry(hash_table* table, u64 key, i32 score);
+void age_eval_cache(hash_table* table);
+
+inline void prefetch_eval_cache_bucket(const hash_table* table, u64 key) {
+    if (table)
+        __builtin_prefetch(static_cast<const eval_cache_entry*>(table->entries) + (key & (table->table_size - 1)));
+}
 
 }  // namespace vexlar
