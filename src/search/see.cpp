@@ -1,0 +1,119 @@
+#include "search/see.h"
+
+#include "board/attacks.h"
+#include "board/geometry.h"
+
+namespace vexlar {
+
+namespace {
+
+// Pieces change squares and colours only: keys, sums, holdings, en-passant
+// data and the unmoved set are not the exchange's business.
+template <class S>
+void make_light(board& b, move m) {
+    const piece_set& ps = *b.pieces;
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    for (int i = 0; i < pickups; ++i) {
+        const move_element e = move_element_at(m, i);
+        const S keep = ~single_bit<S>(element_square(e));
+        slot<S>(b.side_set[element_colour(e)]) &= keep;
+        slot<S>(b.type_set[element_type(e)]) &= keep;
+        slot<S>(b.royal_set) &= keep;
+    }
+    for (int i = pickups; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const int t = element_type(e), s = element_square(e);
+        const S bit = single_bit<S>(s);
+        slot<S>(b.side_set[element_colour(e)]) |= bit;
+        slot<S>(b.type_set[t]) |= bit;
+        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
+        b.square_piece[s] = static_cast<u8>(t);
+    }
+    if (!(m & move_keeps_side)) b.side_to_move ^= 1;
+}
+
+// Every piece of either colour that could capture on the target.
+template <class S>
+S exchange_attackers(const board& b, int target, S occupancy) {
+    const piece_set& ps = *b.pieces;
+    const S all = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+    S candidates = all & reach_table<S>()[target];
+    S attackers = 0;
+    while (candidates) {
+        const int t = b.square_piece[first_square(candidates)];
+        const S pieces = all & slot<S>(b.type_set[t]);
+        candidates &= ~slot<S>(b.type_set[t]);
+        const movement_descriptor cd = ps.capture_descriptor[t];
+        if (const int index = stepper_index(cd)) attackers |= stepper_reverse<S>(index)[target] & pieces;
+        if (cd & slider_dirs_mask) attackers |= line_attacks<S>(slider_captures, cd & 15, occupancy, target) & pieces;
+        if (cd & hopper_dirs_mask)
+            attackers |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, target) & pieces;
+        if (cd & has_leaper) {
+            const movement_descriptor md = ps.move_descriptor[t];
+            S group = pieces & ~attackers;
+            while (group) {
+                const int p = pop_first_square(group);
+                const int side = (cd & side_dependent) ? (has_bit(slot<S>(b.side_set[1]), p) ? 1 : 0) : 0;
+                if (has_bit(leaper_targets<S>(md, occupancy, p, side), target)) attackers |= single_bit<S>(p);
+            }
+        }
+    }
+    return attackers;
+}
+
+template <class S>
+i32 static_exchange(const board& original, move m) {
+    const piece_set& ps = *original.pieces;
+    i32 gain[32];
+    i32 material = 0;
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    for (int i = 0; i < pickups + drops; ++i) {
+        const move_element e = move_element_at(m, i);
+        const i32 value = ps.piece_value[element_type(e)];
+        const bool white = element_colour(e) == 0;
+        material += (i < pickups) == white ? -value : value;
+    }
+    gain[0] = original.side_to_move ? -material : material;
+    if (gain[0] > ps.piece_value[element_type(move_element_at(m, 0))]) return gain[0];
+
+    board b = original;
+    make_light<S>(b, m);
+    const int target = move_to_square(m);
+    const S target_bit = single_bit<S>(target);
+    const S occupancy = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]) | target_bit;
+    S attackers = exchange_attackers<S>(b, target, occupancy);
+    if (!attackers) return gain[0];
+
+    int d = 0;
+    for (;;) {
+        gain[d + 1] = ps.piece_value[b.square_piece[target]] - gain[d];
+        if (d + 2 >= 32) break;  // the list is full: deeper recaptures are not weighed
+        const int side = b.side_to_move;
+        const S mine = attackers & slot<S>(b.side_set[side]);
+        if (!mine) break;
+        int attacker = -1;
+        for (int k = 0; k < ps.type_count && attacker < 0; ++k) {
+            const S of_type = mine & slot<S>(b.type_set[ps.value_order[k]]);
+            if (of_type) attacker = lowest_square(of_type);
+        }
+        if (attacker < 0) break;
+        const int attacker_type = b.square_piece[attacker];
+        const move capture = make_capture(attacker_type, side, attacker, b.square_piece[target], target, target,
+                                          attacker_type);
+        make_light<S>(b, capture);
+        attackers &= ~single_bit<S>(attacker);
+        ++d;
+    }
+    for (int k = d - 1; k >= 0; --k) gain[k] = gain[k] < -gain[k + 1] ? gain[k] : -gain[k + 1];
+    return gain[0];
+}
+
+}  // namespace
+
+i32 evaluate_static_exchange(const board& b, move m) {
+    return b.large_board ? static_exchange<large_bitboard>(b, m) : static_exchange<bitboard>(b, m);
+}
+
+void make_move_on_copy_128(board& copy, move m) { make_light<large_bitboard>(copy, m); }
+
+}  // namespace vexlar
