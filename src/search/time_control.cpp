@@ -1,0 +1,67 @@
+#include "search/time_control.h"
+
+#include <sys/time.h>
+
+namespace vexlar {
+
+u64 read_clock_us() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<u64>(now.tv_sec) * 1000000u + static_cast<u64>(now.tv_usec);
+}
+
+void start_move_clock(game* g) { g->time_control.think_start_us = read_clock_us(); }
+
+i64 get_elapsed_ms(const game* g) {
+    return static_cast<i64>((read_clock_us() - g->time_control.think_start_us) / 1000);
+}
+
+i32 compute_time_for_move_ms(game* g) {
+    const time_control& tc = g->time_control;
+    if (g->no_time_limit) return is_input_pending() ? 0 : 2147483647;
+    if (tc.fixed_move_time) return tc.fixed_move_time;
+    if (!g->search_interrupt) return 2147483647;
+    const int s = tc.search_side & 1;
+    const i64 time_left = tc.time_left[s], increment = tc.time_increment[s], to_go = tc.moves_to_go;
+    i64 base;
+    if (to_go > 0) {
+        base = time_left / to_go;
+        if (to_go <= 4) base = static_cast<i64>(static_cast<double>(base) * 0.95);
+    } else if (to_go < 0) {
+        base = time_left / 10;
+    } else {
+        base = tc.search_ply >= 20 ? time_left / 20 : time_left / (tc.search_ply + 15);
+    }
+    if (increment / 2 < time_left) base += increment / 2;
+    i64 result = base + tc.extra_time;
+    if (result >= time_left) result = base;
+    if (5 * increment > time_left) result = 3 * increment / 4;
+    if (result > 2147483647) result = 2147483647;
+    if (result < -2147483647) result = -2147483647;
+    return static_cast<i32>(result);
+}
+
+bool is_time_up(game* g) { return get_elapsed_ms(g) >= compute_time_for_move_ms(g); }
+bool is_fixed_time_up(game* g) { return get_elapsed_ms(g) >= g->time_control.fixed_move_time; }
+
+void set_fixed_move_time(game* g, i32 ms) {
+    g->time_control.fixed_move_time = ms;
+    g->search_interrupt = is_fixed_time_up;
+}
+
+void set_normal_time_control(game* g) {
+    g->time_control.fixed_move_time = 0;
+    g->search_interrupt = is_time_up;
+}
+
+bool interrupt_on_input(game*) { return is_input_pending(); }
+bool stop_ponder_on_input(game*) { return is_input_pending(); }
+
+search_callback install_input_interrupt(game* g) {
+    g->search_interrupt = interrupt_on_input;
+    return interrupt_on_input;
+}
+
+void clear_search_interrupt(game* g) { g->search_interrupt = nullptr; }
+
+}  // namespace vexlar

@@ -1,0 +1,25 @@
+// The engine's clock, the time allotted to a move, and the interrupt tests
+// that stop a search.
+#pragma once
+
+#include "board/game.h"
+
+namespace vexlar {
+
+u64 read_clock_us();
+void start_move_clock(game* g);
+i64 get_elapsed_ms(const game* g);
+i32 compute_time_for_move_ms(game* g);
+bool is_time_up(game* g);
+bool is_fixed_time_up(game* g);
+void set_fixed_move_time(game* g, i32 ms);
+void set_normal_time_control(game* g);
+bool interrupt_on_input(game* g);
+bool stop_ponder_on_input(game* g);
+search_callback install_input_interrupt(game* g);
+void clear_search_interrupt(game* g);
+
+// Whether input waits on standard input, without blocking.
+bool is_input_pending();
+
+}  // namespace vexlar
