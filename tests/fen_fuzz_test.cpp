@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,10 +14,6 @@ using namespace vexlar;
 using namespace vexlar::testing;
 
 namespace {
-
-struct game_deleter {
-    void operator()(game* g) const { destroy_game(g); }
-};
 
 constexpr char fen_alphabet[] = "pnbrqkPNBRQKX0123456789////[]  --abcdefghijklmnop";
 
@@ -84,7 +79,7 @@ bool same_pieces(const board& a, const board& b) {
 }
 
 void fuzz_layout(int files, int ranks, const std::vector<std::string>& seeds, u32 seed, int cases) {
-    std::unique_ptr<game, game_deleter> g(make_evaluated_chess(files, ranks));
+    game_ptr g = make_evaluated_chess(files, ranks);
     fen_mutator mutator(seed);
     for (int i = 0; i < cases; ++i) {
         const std::string text =

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 #include <tuple>
 #include <string>
 
@@ -23,12 +22,7 @@ large_bitboard squares(std::initializer_list<const char*> names) {
 
 bitboard squares64(std::initializer_list<const char*> names) { return low_word(squares(names)); }
 
-struct game_deleter {
-    void operator()(game* g) const { destroy_game(g); }
-};
-using game_ptr = std::unique_ptr<game, game_deleter>;
-
-game_ptr chess(int files = 8, int ranks = 8) { return game_ptr(make_evaluated_chess(files, ranks)); }
+game_ptr chess(int files = 8, int ranks = 8) { return make_evaluated_chess(files, ranks); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "board/castling.h"
@@ -43,10 +44,15 @@ inline void give_chess_eval_inputs(game* g) {
     set_piece_square_weights(g, "p", 1, 8, 2);
 }
 
-inline game* make_evaluated_chess(int files = 8, int ranks = 8) {
-    game* g = make_chess_pieces(files, ranks);
-    give_chess_eval_inputs(g);
-    init_evaluation_tables(g);
+struct game_deleter {
+    void operator()(game* g) const { destroy_game(g); }
+};
+using game_ptr = std::unique_ptr<game, game_deleter>;
+
+inline game_ptr make_evaluated_chess(int files = 8, int ranks = 8) {
+    game_ptr g(make_chess_pieces(files, ranks));
+    give_chess_eval_inputs(g.get());
+    init_evaluation_tables(g.get());
     g->error_output = capture_error;
     return g;
 }
