@@ -389,7 +389,10 @@ movement_descriptor clone_masked_leaper_table_128(movement_descriptor d, large_b
 }
 
 void define_castling(int side, int king, int destination, int partner) {
+    const int squares = board_width * board_height;
     if (side < 0 || side > 1) return;
+    if (king < 0 || king >= squares || destination < 0 || destination >= squares || partner < 0 || partner >= squares)
+        return;
     const int files = board_width;
     const int kind = file_of(destination) >= files / 2 ? 1 : 0;
     auto range = [](int from, int to) {
