@@ -1,1 +1,33 @@
-int main() { return 0; }
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "board/zobrist.h"
+#include "xboard/command_loop.h"
+#include "xboard/frontend.h"
+#include "xboard/protocol.h"
+
+int main(int argc, char** argv) {
+    using namespace vexlar;
+    depth_limit = default_depth_limit;
+    nps_setting = -1;
+    move_time_setting = 0;
+    if (argc > 1 && argv[1]) variant_file_path = argv[1];
+
+    init_attack_tables_64();
+    init_zobrist_keys();
+
+    reset_output_hooks();
+    set_diagnostic_output_hook(nullptr);
+    set_thinking_output_hook(send_to_gui);
+    set_error_output_hook(send_telluser);
+
+    // The interface must see every line at once, and the input-waiting test
+    // must not miss bytes that a stdio buffer has already taken.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+    legal_moves.count = 0;
+    tt_size_setting = default_tt_entries;
+    resend_options = false;
+    return run_command_loop();
+}

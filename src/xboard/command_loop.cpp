@@ -1,0 +1,149 @@
+#include "xboard/command_loop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "board/check.h"
+#include "xboard/commands.h"
+#include "xboard/frontend.h"
+
+namespace vexlar {
+
+using enum match_kind;
+
+const command_row command_table[43] = {
+    {exact, "xboard", nullptr, handle_xboard},
+    {contains, "protover", nullptr, handle_protover},
+    {contains, "accepted", nullptr, ignore_command},
+    {contains, "rejected", nullptr, handle_rejected},
+    {contains, "option", nullptr, ignore_command},
+    {contains, "variants", nullptr, ignore_command},
+    {contains, "variant", nullptr, ignore_command},
+    {exact, "new", nullptr, ignore_command},
+    {prefix, "memory", nullptr, handle_memory},
+    {contains, "analyze", "analyse", handle_analyze},
+    {contains, "force", nullptr, handle_force},
+    {contains, "undo", nullptr, ignore_command},
+    {contains, "remove", nullptr, ignore_command},
+    {contains, "setboard", nullptr, ignore_command},
+    {contains, "pieceinfo", nullptr, ignore_command},
+    {contains, "eval", nullptr, ignore_command},
+    {contains, "readfen", "readepd", ignore_command},
+    {contains, "sd ", nullptr, handle_sd},
+    {contains, "go", nullptr, handle_go},
+    {contains, "st ", nullptr, ignore_command},
+    {contains, "computer", nullptr, ignore_command},
+    {prefix, "prompt on", nullptr, handle_prompt_on},
+    {prefix, "prompt off", nullptr, handle_prompt_off},
+    {contains, "lift", nullptr, handle_lift},
+    {contains, "put", nullptr, ignore_command},
+    {contains, "random", nullptr, handle_random},
+    {contains, "easy", "ponder off", handle_ponder_off},
+    {contains, "hard", "ponder on", handle_ponder_on},
+    {contains, "nopost", nullptr, handle_nopost},
+    {contains, "post", nullptr, handle_post},
+    {first_character, "?", nullptr, ignore_command},
+    {contains, "hint", nullptr, ignore_command},
+    {contains, "otim", nullptr, ignore_command},
+    {contains, "ping", nullptr, handle_ping},
+    {contains, "result", nullptr, ignore_command},
+    {contains, "time", nullptr, ignore_command},
+    {contains, "nps", nullptr, handle_nps},
+    {contains, "maxnodes", nullptr, handle_maxnodes},
+    {contains, "level", nullptr, ignore_command},
+    {exact, "quit", nullptr, handle_quit},
+    {exact, "board", nullptr, ignore_command},
+    {exact, "moves", nullptr, ignore_command},
+    {anything, "", nullptr, handle_move_text},
+};
+
+namespace {
+
+bool matches(const char* line, match_kind kind, const char* word) {
+    switch (kind) {
+    case exact: return std::strcmp(line, word) == 0;
+    case prefix: return std::strncmp(line, word, std::strlen(word)) == 0;
+    case contains: return std::strstr(line, word) != nullptr;
+    case first_character: return line[0] == word[0];
+    case anything: return true;
+    }
+    return false;
+}
+
+bool is_white_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+const command_row& find_command(const char* line) {
+    for (const command_row& row : command_table)
+        if (matches(line, row.kind, row.word) || (row.other_word && matches(line, row.kind, row.other_word)))
+            return row;
+    return std::end(command_table)[-1];
+}
+
+char* trim_line_end(char* line) {
+    char* cut = std::strchr(line, '\n');
+    if (!cut) return line;
+    while (cut > line && is_white_space(cut[-1])) --cut;
+    *cut = 0;
+    return line;
+}
+
+char* clean_line(char* line) {
+    trim_line_end(line);
+    while (is_white_space(*line)) ++line;
+    return line;
+}
+
+std::string format_prompt(const game* g) {
+    std::string prompt = "#";
+    if (g) {
+        const int side = g->board.side_to_move;
+        prompt += '[' + g->variant_name + "] " + std::to_string(g->ply_count);
+        prompt += side ? 'b' : 'w';
+        if (is_in_check(g, side)) prompt += '+';
+    } else {
+        prompt += "[-]";
+    }
+    prompt += '>';
+    return prompt;
+}
+
+void run_steps_after_line() {
+    // "moves" and "lift" read the list; it must not outlive the game.
+    if (!current_game) {
+        legal_moves.count = 0;
+        return;
+    }
+}
+
+namespace {
+
+// A longer line arrives in pieces of 65,535 characters, each a line of its own.
+bool read_input_line() {
+    input_line[0] = 0;
+    return std::fgets(input_line, static_cast<int>(sizeof input_line), stdin) != nullptr;
+}
+
+}  // namespace
+
+int run_command_loop() {
+    for (;;) {
+        if (prompt_mode) {
+            const std::string prompt = format_prompt(current_game);
+            std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+        }
+        if (!read_input_line()) {
+            destroy_game(current_game);
+            current_game = nullptr;
+            return 0;
+        }
+        const char* line = clean_line(input_line);
+        find_command(line).handle(line);
+        run_steps_after_line();
+    }
+}
+
+}  // namespace vexlar

@@ -1,0 +1,51 @@
+// The command loop: prompt, read, clean, dispatch, and the steps that follow
+// every line.
+#pragma once
+
+#include <string>
+
+#include "board/game.h"
+
+namespace vexlar {
+
+// How a row of the dispatch table tests the cleaned line.
+enum class match_kind {
+    exact,            // the whole line is the word
+    prefix,           // the line begins with the word
+    contains,         // the word occurs anywhere in the line
+    first_character,  // the line begins with the word's one character
+    anything,         // the last row: every line
+};
+
+using command_handler = void (*)(const char* line);
+
+struct command_row {
+    match_kind kind;
+    const char* word;
+    const char* other_word;  // a second word the row also accepts, or none
+    command_handler handle;
+};
+
+// In the order of the tests: most rows test for a word anywhere in the line,
+// so a line holding two command words belongs to the earlier row.
+extern const command_row command_table[43];
+
+// The first row whose test the cleaned line passes.
+const command_row& find_command(const char* line);
+
+// Cuts the line at its first newline and removes the white space before the
+// cut; a line without a newline is left as it is.
+char* trim_line_end(char* line);
+// trim_line_end, then leading white space skipped.
+char* clean_line(char* line);
+
+// "#", then "[name] ply" and the side to move with "+" in check, or "[-]"
+// without a game, then ">"; no line end.
+std::string format_prompt(const game* g);
+
+void run_steps_after_line();
+
+// Reads and handles lines until the end of input; returns the exit status.
+int run_command_loop();
+
+}  // namespace vexlar

@@ -1,0 +1,26 @@
+#include "xboard/frontend.h"
+
+namespace vexlar {
+
+bool prompt_mode = true;
+bool xboard_mode = false;
+bool ponder_enabled = false;
+variant_setup current_setup = nullptr;
+variant_setup fairy_setup = nullptr;
+variant_setup seirawan_setup = nullptr;
+move_list legal_moves{};
+char message_buffer[line_buffer_size];
+char handler_line[line_buffer_size];
+std::string variant_file_path;
+
+game* current_game = nullptr;
+char input_line[line_buffer_size];
+i32 engine_side = 1;
+bool force_mode = false;
+i32 depth_limit = default_depth_limit;
+i32 nps_setting = -1;
+i32 move_time_setting = 0;
+u64 tt_size_setting = default_tt_entries;
+bool resend_options = false;
+
+}  // namespace vexlar

@@ -1,0 +1,41 @@
+// Process-wide state of the front end: the settings that live for the whole
+// run and the state of the command loop, which the command handlers share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "board/game.h"
+#include "board/move.h"
+#include "variants/setups.h"
+
+namespace vexlar {
+
+// Every line buffer holds a line of at most 65,535 characters and its NUL.
+inline constexpr std::size_t line_buffer_size = 65536;
+
+inline constexpr i32 default_depth_limit = 60;
+
+extern bool prompt_mode;
+extern bool xboard_mode;  // never cleared once "xboard" arrives
+extern bool ponder_enabled;
+extern variant_setup current_setup;
+extern variant_setup fairy_setup;
+extern variant_setup seirawan_setup;
+extern move_list legal_moves;  // of the side to move, for "moves" and "lift"
+extern char message_buffer[line_buffer_size];
+extern char handler_line[line_buffer_size];
+extern std::string variant_file_path;  // empty: no variant file
+
+// The command loop's own state.
+extern game* current_game;  // none until a command creates a game
+extern char input_line[line_buffer_size];
+extern i32 engine_side;
+extern bool force_mode;
+extern i32 depth_limit;
+extern i32 nps_setting;        // -1: not set
+extern i32 move_time_setting;  // seconds; 0: not set
+extern u64 tt_size_setting;
+extern bool resend_options;
+
+}  // namespace vexlar

@@ -1,0 +1,133 @@
+#include "xboard/protocol.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "board/geometry.h"
+#include "version.h"
+#include "xboard/frontend.h"
+
+namespace vexlar {
+
+const char* const xboard_variant_names[18] = {
+    "normal",     "berolina",     "spartan",    "amazon", "knightmate",   "maharaja",
+    "makruk",     "shatranj",     "fischerandom", "seirawan", "pocketknight", "capablanca",
+    "gothic",     "10x8+0_janus", "caparandom", "courier", "xiangqi",      "grand",
+};
+
+const char* const fairy_variant_names[6] = {
+    "Normal (8x8)",         "Amazon (8x8)",   "Grand (10x10)",
+    "Indian Grand (10x10)", "Maharaja (8x8)", "Pocket Knight (8x8+1)",
+};
+
+namespace {
+
+// All three builds announce the same processor.
+constexpr const char* processor_text = "(x86_64)";
+
+// Formats into the shared buffer, cut at 65,535 characters, and writes the
+// prefix and the buffer; returns the characters written or a negative value.
+int write_message(const char* prefix, const char* format, va_list args) {
+    const int n = std::vsnprintf(message_buffer, line_buffer_size, format, args);
+    if (n < 0) return n;
+    const std::size_t length = std::min(static_cast<std::size_t>(n), line_buffer_size - 1);
+    const std::size_t written =
+        std::fwrite(prefix, 1, std::strlen(prefix), stdout) + std::fwrite(message_buffer, 1, length, stdout);
+    return static_cast<int>(written);
+}
+
+}  // namespace
+
+int send_to_gui(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = write_message("", format, args);
+    va_end(args);
+    return n;
+}
+
+int send_telluser(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = write_message("telluser ", format, args);
+    va_end(args);
+    return n;
+}
+
+void send_handshake() {
+    send_to_gui("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 "
+                "myname=\"Vexlar %s\" myversion=\"%s %s\"\n",
+                VEXLAR_REVISION_TEXT, VEXLAR_BUILD_TEXT, processor_text);
+    send_to_gui("feature variants=\"");
+    for (const char* name : xboard_variant_names) send_to_gui("%s,", name);
+    send_to_gui("10x8+0_fairy,10x10+0_fairy,9x9+0_fairy,8x8+2_fairy,fairy\"\n");
+    send_variant_options();
+    send_to_gui("feature done=1\n");
+}
+
+void send_variant_options() {
+    send_to_gui("feature option=\"Variant configuration file -file %s\"\n", variant_file_path.c_str());
+    send_to_gui("feature option=\"Variant fairy selects -combo ");
+    send_to_gui("%s ", fairy_variant_names[0]);
+    for (std::size_t i = 1; i < std::size(fairy_variant_names); ++i) send_to_gui("/// %s ", fairy_variant_names[i]);
+    send_to_gui("\"\n");
+    send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
+    send_to_gui("feature option=\"Load variants -reset\"\n");
+}
+
+std::string describe_highlight(const move_list& moves, int square, int files, int ranks) {
+    bool target[128] = {};
+    bool capture[128] = {};
+    const int count = std::clamp(moves.count, 0, static_cast<int>(std::size(moves.moves)));
+    for (int i = 0; i < count; ++i) {
+        const move m = moves.moves[i];
+        if (move_from_square(m) != square) continue;
+        const int to = move_to_square(m);
+        target[to] = true;
+        if (pickup_count(m) == 2 && drop_count(m) == 1) capture[to] = true;
+    }
+    std::string text;
+    for (int rank = ranks - 1; rank >= 0; --rank) {
+        int run = 0;
+        for (int file = 0; file < files; ++file) {
+            const int s = rank * files + file;
+            if (!target[s]) {
+                ++run;
+                continue;
+            }
+            if (run) text += std::to_string(run);
+            text += capture[s] ? 'R' : 'Y';
+            run = 0;
+        }
+        if (run) text += std::to_string(run);
+        if (rank) text += '/';
+    }
+    return text;
+}
+
+void send_highlight(const game* g, int square) {
+    if (!g) return;
+    send_to_gui("highlight %s\n", describe_highlight(legal_moves, square, board_width, board_height).c_str());
+}
+
+game_end choose_game_end(bool decided, int halfmove_clock, int repetitions) {
+    if (decided) return game_end::decided;
+    if (halfmove_clock >= 100) return game_end::fifty_move_rule;
+    if (repetitions > 2) return game_end::repetition;
+    return game_end::stalemate;
+}
+
+const char* result_line(game_end end, int side_to_move) {
+    switch (end) {
+    case game_end::decided: return side_to_move == 0 ? "0-1 {Black mates}\n" : "1-0 {White mates}\n";
+    case game_end::fifty_move_rule: return "1/2-1/2 {Draw by 50 move rule}\n";
+    case game_end::repetition: return "1/2-1/2 {Draw by repetition rule}\n";
+    case game_end::stalemate: break;
+    }
+    return "1/2-1/2 {Stalemate}\n";
+}
+
+}  // namespace vexlar

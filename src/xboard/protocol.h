@@ -1,0 +1,45 @@
+// Everything the engine tells the interface: the two output routines, the
+// handshake, the engine options, and the highlight, move and result lines.
+#pragma once
+
+#include <string>
+
+#include "board/game.h"
+#include "board/move.h"
+
+namespace vexlar {
+
+// Offered in "feature variants" and listed by "variants".
+extern const char* const xboard_variant_names[18];
+// The built-in choices of the option "Variant fairy selects".
+extern const char* const fairy_variant_names[6];
+
+// Both format into the shared message buffer, which cuts a message at
+// 65,535 characters, and write to standard output; the format carries its
+// own line end. send_telluser puts "telluser " in front.
+int send_to_gui(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int send_telluser(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The answer to "protover": features, variant list, options, "feature done=1".
+void send_handshake();
+void send_variant_options();
+
+// The board description of "highlight": the destinations of the moves in the
+// list that start on the square, ranks from the top, "R" for a capture and
+// "Y" for any other move, runs of other squares as counts.
+std::string describe_highlight(const move_list& moves, int square, int files, int ranks);
+// Over the legal moves of the side to move; with no game nothing is written.
+void send_highlight(const game* g, int square);
+
+// Why the engine, to move, played no move; decided means it is mated.
+enum class game_end { decided, fifty_move_rule, repetition, stalemate };
+game_end choose_game_end(bool decided, int halfmove_clock, int repetitions);
+// The result line, line end included.
+const char* result_line(game_end end, int side_to_move);
+
+// The engine's move line for a move of a piece on the board: "move ", the
+// names of its from- and to-square, and the promotion letter in lower case
+// or a blank.
+std::string format_move_line(const game& g, move m);
+
+}  // namespace vexlar

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "board/zobrist.h"
+#include "capture_output.h"
+#include "frontend_fixture.h"
+#include "search/hash.h"
+#include "xboard/command_loop.h"
+#include "xboard/commands.h"
+#include "xboard/protocol.h"
+
+using namespace vexlar;
+using vexlar::testing::capture_output;
+using vexlar::testing::FrontEnd;
+using vexlar::testing::make_king_rook_game;
+
+namespace {
+
+void dispatch(const char* line) { find_command(line).handle(line); }
+std::string output_of(const char* line) { return capture_output(1, [&] { dispatch(line); }); }
+
+constexpr const char* kings_only = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+
+}  // namespace
+
+TEST(CommandArguments, TextFromAPositionStopsAtTheLineEnd) {
+    EXPECT_STREQ(text_from("ping 7", 6), "7");
+    EXPECT_STREQ(text_from("ping", 6), "");
+    EXPECT_STREQ(text_from("ping 7", 1), "ping 7");
+    EXPECT_STREQ(text_from("", 9), "");
+}
+
+TEST(CommandArguments, NumbersReadLikeFormattedInputAndSaturate) {
+    constexpr i32 i32_max = std::numeric_limits<i32>::max(), i32_min = std::numeric_limits<i32>::min();
+    const struct {
+        const char* text;
+        bool read;
+        i32 value;
+    } signed_cases[] = {
+        {"7", true, 7},          {"  -12", true, -12},         {"+5", true, 5},
+        {"12abc", true, 12},     {"abc", false, 99},           {"", false, 99},
+        {"- 3", false, 99},      {"99999999999", true, i32_max}, {"-99999999999999999999", true, i32_min},
+    };
+    for (const auto& c : signed_cases) {
+        i32 value = 99;
+        EXPECT_EQ(read_i32(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    const struct {
+        const char* text;
+        bool read;
+        u64 value;
+    } unsigned_cases[] = {
+        {" 64", true, 64},
+        {"18446744073709551615", true, std::numeric_limits<u64>::max()},
+        {"99999999999999999999", true, std::numeric_limits<u64>::max()},
+        {"x", false, 5},
+    };
+    for (const auto& c : unsigned_cases) {
+        u64 value = 5;
+        EXPECT_EQ(read_u64(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST_F(FrontEnd, SettingsCommandsChangeTheirFlags) {
+    EXPECT_EQ(output_of("xboard"), "\n");
+    EXPECT_FALSE(prompt_mode);
+    EXPECT_TRUE(xboard_mode);
+    dispatch("prompt on");
+    EXPECT_TRUE(prompt_mode);
+    dispatch("prompt off");
+    EXPECT_FALSE(prompt_mode);
+    EXPECT_TRUE(xboard_mode);
+
+    const struct {
+        const char* line;
+        bool ponder;
+    } ponder_cases[] = {{"hard", true}, {"easy", false}, {"ponder on", true}, {"ponder off", false}};
+    for (const auto& c : ponder_cases) {
+        dispatch(c.line);
+        EXPECT_EQ(ponder_enabled, c.ponder) << c.line;
+    }
+
+    dispatch("post");
+    EXPECT_EQ(default_thinking_output, send_to_gui);
+    dispatch("nopost");
+    EXPECT_EQ(default_thinking_output, nullptr);
+
+    dispatch("force");
+    EXPECT_TRUE(force_mode);
+
+    dispatch("rejected setboard");
+    EXPECT_FALSE(resend_options);
+    dispatch("rejected Load variants");
+    EXPECT_TRUE(resend_options);
+
+    next_random_u32();
+    dispatch("random");
+    EXPECT_EQ(random_index, 624);  // freshly seeded
+}
+
+TEST_F(FrontEnd, DepthLimitKeepsItsValueWhenNoNumberIsGiven) {
+    const struct {
+        const char* line;
+        i32 depth;
+    } cases[] = {{"sd 7", 7}, {"sd -3", -3}, {"sd x", -3}, {"xsd 9", -3}, {"sd  12", 12}};
+    for (const auto& c : cases) {
+        dispatch(c.line);
+        EXPECT_EQ(depth_limit, c.depth) << c.line;
+    }
+}
+
+TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
+    dispatch("memory 4096");
+    EXPECT_EQ(tt_size_setting, 178956970u);  // no 32-bit wrap
+    dispatch("memory 99999999999999999999");
+    EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());  // no 64-bit wrap
+    dispatch("memory lots");
+    EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());
+
+    current_game = make_king_rook_game(kings_only);
+    dispatch("memory 64");
+    EXPECT_EQ(tt_size_setting, 2796202u);
+    EXPECT_EQ(current_game->tt_entries, 2097152u);
+    EXPECT_EQ(current_game->transposition_table->table_size, 2097152u);
+}
+
+TEST_F(FrontEnd, GoMakesTheEngineTheSideToMoveAndCountsMovesToGo) {
+    EXPECT_EQ(output_of("go"), "");  // no game: nothing happens
+    EXPECT_EQ(engine_side, 1);
+
+    const struct {
+        const char* fen;
+        u64 ply;
+        i32 period, moves_to_go;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 40, 40},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 2, 40, 39},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 3, 40, 39},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 3, 40, 38},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 82, 40, 39},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 9, 0, 17},  // no period: left alone
+    };
+    for (const auto& c : cases) {
+        destroy_game(current_game);
+        current_game = make_king_rook_game(c.fen);
+        current_game->ply_count = c.ply;
+        current_game->time_control.moves_per_period = c.period;
+        current_game->time_control.moves_to_go = 17;
+        force_mode = true;
+        dispatch("go");
+        EXPECT_EQ(engine_side, current_game->board.side_to_move);
+        EXPECT_FALSE(force_mode);
+        EXPECT_EQ(current_game->time_control.moves_to_go, c.moves_to_go) << c.ply;
+    }
+}
+
+TEST_F(FrontEnd, NodeRateAndNodeLimit) {
+    dispatch("nps 1000");
+    EXPECT_EQ(nps_setting, 1000);
+    dispatch("nps many");
+    EXPECT_EQ(nps_setting, 1000);
+
+    current_game = make_king_rook_game(kings_only);
+    current_game->node_limit = 5;
+    dispatch("nps 1000");
+    EXPECT_EQ(current_game->node_limit, 0u);  // no time per move to spend it in
+    move_time_setting = 10;
+    dispatch("nps 1000");
+    EXPECT_EQ(current_game->node_limit, 10000u);
+    move_time_setting = 2000000;
+    dispatch("nps 2000000");
+    EXPECT_EQ(current_game->node_limit, 4000000000000u);
+
+    dispatch("maxnodes 123456789012");
+    EXPECT_EQ(current_game->node_limit, 123456789012u);
+    dispatch("maxnodes");
+    EXPECT_EQ(current_game->node_limit, 0u);
+}
+
+TEST_F(FrontEnd, AnalyzeNeedsAGame) {
+    dispatch("analyze");
+    EXPECT_FALSE(force_mode);
+    EXPECT_EQ(default_thinking_output, nullptr);
+
+    current_game = make_king_rook_game(kings_only);
+    dispatch("analyse");
+    EXPECT_TRUE(force_mode);
+    EXPECT_EQ(current_game->analyse_mode, 1);
+    EXPECT_EQ(default_thinking_output, send_to_gui);
+}
+
+TEST_F(FrontEnd, PingAnswersWithTheTextAfterTheWord) {
+    EXPECT_EQ(output_of("ping 7"), "pong 7\n");
+    EXPECT_EQ(output_of("ping"), "pong \n");
+    EXPECT_EQ(output_of("ping %s%n"), "pong %s%n\n");
+}
+
+TEST_F(FrontEnd, LiftHighlightsTheFirstSquareNamedInTheText) {
+    EXPECT_EQ(output_of("lift g1"), "");  // no game
+
+    current_game = make_king_rook_game(kings_only);
+    legal_moves.count = 0;
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 6, 21);  // g1-f3
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 6, 23);  // g1-h3
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 1, 16);  // b1-a3
+    EXPECT_EQ(output_of("lift g1"), "highlight 8/8/8/8/8/5Y1Y/8/8\n");
+    EXPECT_EQ(output_of("lift b1 g1"), "highlight 8/8/8/8/8/Y7/8/8\n");
+    EXPECT_EQ(output_of("lift @"), "");
+}
+
+TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {
+    EXPECT_EQ(output_of("e2e4"), "Illegal move: e2e4\n");
+    EXPECT_EQ(output_of(""), "Illegal move: \n");
+}
