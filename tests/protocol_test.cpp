@@ -93,6 +93,8 @@ TEST(MoveLine, SquaresThenPromotionLetterOrBlank) {
         {"promotion", 8, 8, make_promotion(0, 0, 52, 60, 1), "move e7e8r\n"},
         {"promotion to the captured type", 8, 8, make_capture(0, 0, 52, 1, 59, 59, 1), "move e7d8r\n"},
         {"two-digit rank", 10, 10, make_quiet_move(1, 0, 10, 99), "move a2j10 \n"},
+        {"drop", 8, 8, make_drop(1, 0, 27), "move R@d4\n"},
+        {"castling", 8, 8, make_castling(0, 0, 4, 1, 7, 6, 5), "move O-O\n"},
     };
     for (const auto& c : cases) {
         game* g = vexlar::testing::make_king_rook_game("8/8/8/8/8/8/8/8 w - - 0 1", c.files, c.ranks);

@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "board/geometry.h"
+#include "board/move_text.h"
 #include "xboard/protocol.h"
 
 namespace vexlar {
@@ -18,6 +19,10 @@ bool changes_type(move m) {
 }  // namespace
 
 std::string format_move_line(const game& g, move m) {
+    if (is_drop_shape(m) || is_castling_shape(m)) {
+        char text[256];
+        return std::string("move ") + format_move_long_algebraic(m, text) + "\n";
+    }
     char promotion = ' ';
     if (changes_type(m)) {
         const std::string& letter = g.piece_set.notation_letter[element_type(first_drop(m))];
