@@ -1,5 +1,7 @@
 #include "xboard/command_loop.h"
 
+#include "board/movegen.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +119,7 @@ void run_steps_after_line() {
         legal_moves.count = 0;
         return;
     }
+    generate_moves(legal_moves, current_game->board, current_game->board.side_to_move);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "xboard/commands.h"
+#include "xboard/user_move.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,11 @@ void handle_maxnodes(const char* line) {
 void handle_quit(const char*) { std::exit(0); }
 
 void handle_move_text(const char* line) {
-    if (!current_game) send_to_gui("Illegal move: %s\n", line);
+    if (!current_game) {
+        send_to_gui("Illegal move: %s\n", line);
+        return;
+    }
+    if (!parse_and_make_user_move(current_game, line) && *line) send_to_gui("Illegal move: %s\n", line);
 }
 
 void ignore_command(const char*) {}

@@ -1,0 +1,120 @@
+#include "xboard/user_move.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "board/geometry.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "board/movegen.h"
+#include "board/piece_set.h"
+#include "xboard/frontend.h"
+
+namespace vexlar {
+
+namespace {
+
+// First type whose notation letter begins with the character, else with its
+// upper-case form; -1 when none.
+int type_by_notation(const game* g, char c) {
+    const piece_set& ps = g->piece_set;
+    for (int pass = 0; pass < 2; ++pass) {
+        const char wanted = pass ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        for (int t = 0; t < ps.type_count; ++t)
+            if (notation_letter_table[t] == wanted && wanted) return t;
+    }
+    return -1;
+}
+
+// A square as a file letter and a rank number; ranks of two digits are read
+// too, so that every square of a board with ten or more ranks can be typed.
+// Returns the square or -1, and advances the text past it.
+int read_square(const char*& p, int rank_offset) {
+    if (*p < 'a' || *p > 'p') return -1;
+    const int file = *p++ - 'a';
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return -1;
+    int number = *p++ - '0';
+    if (std::isdigit(static_cast<unsigned char>(*p)) && number * 10 + (*p - '0') - 1 + rank_offset < board_height)
+        number = number * 10 + (*p++ - '0');
+    const int rank = number - 1 + rank_offset;
+    if (file >= board_width || rank < 0 || rank >= board_height) return -1;
+    return rank * board_width + file;
+}
+
+bool changes_type(move m) { return element_type(first_drop(m)) != element_type(move_element_at(m, 0)); }
+
+bool refuse_with_list(const move_list& list) {
+    std::fputs("# Legal moves: ", stderr);
+    char text[256];
+    for (int i = 0; i < list.count; ++i) {
+        std::fputs(format_move_long_algebraic(list.moves[i], text), stderr);
+        std::fputc(' ', stderr);
+    }
+    std::fputc('\n', stderr);
+    return false;
+}
+
+}  // namespace
+
+bool parse_and_make_user_move(game* g, const char* text) {
+    if (!g || !text || !*text) return false;
+    move_list list;
+    generate_moves(list, g->board, g->board.side_to_move);
+    while (*text == ' ') ++text;
+    const int rank_offset = (xboard_mode && board_height > 9) ? 1 : 0;
+    const std::size_t length = std::strlen(text);
+
+    int selected = -1;
+    if (length >= 2 && text[1] == '@') {
+        const int type = type_by_notation(g, text[0]);
+        const char* p = text + 2;
+        const int square = read_square(p, rank_offset);
+        for (int i = 0; i < list.count && selected < 0 && type >= 0 && square >= 0; ++i) {
+            const move_element e = first_drop(list.moves[i]);
+            if (element_type(e) == type && element_square(e) == square) selected = i;
+        }
+        if (selected < 0) return refuse_with_list(list);
+    } else if (std::strncmp(text, "O-O", 3) == 0) {
+        const bool queen_side_name = std::strcmp(text, castling_name_queenside) == 0;
+        for (int i = 0; i < list.count && selected < 0; ++i) {
+            const move m = list.moves[i];
+            if (!is_castling_shape(m)) continue;
+            const bool low_file = file_of(element_square(first_drop(m))) < board_width / 2;
+            if (low_file == queen_side_name) selected = i;
+        }
+        if (selected < 0) return refuse_with_list(list);
+    } else {
+        const char* p = text;
+        const int from = read_square(p, rank_offset);
+        const int to = from >= 0 ? read_square(p, rank_offset) : -1;
+        if (to >= 0) selected = find_move_by_squares(&list, from, to);
+        if (selected < 0) return refuse_with_list(list);
+        const move first = list.moves[selected];
+        if (is_promotion(first)) {
+            if (!*p) {
+                // A move that declines an optional promotion must be enterable
+                // without a letter, as the interface sends it.
+                selected = -1;
+                for (int i = 0; i < list.count && selected < 0; ++i) {
+                    const move m = list.moves[i];
+                    if (move_from_square(m) == from && move_to_square(m) == to && !changes_type(m)) selected = i;
+                }
+                if (selected < 0) return false;
+            } else {
+                const int type = type_by_notation(g, *p);
+                selected = -1;
+                for (int i = 0; i < list.count && selected < 0 && type >= 0; ++i) {
+                    const move m = list.moves[i];
+                    if (move_from_square(m) == from && move_to_square(m) == to && element_type(first_drop(m)) == type)
+                        selected = i;
+                }
+                if (selected < 0) return false;
+            }
+        }
+    }
+    make_move(g, list.moves[selected]);
+    return true;
+}
+
+}  // namespace vexlar
