@@ -129,10 +129,10 @@ TEST(Geometry, LargeThenSmallSetUpDropsTheLargeNames) {
     destroy_game(g);
 }
 
-// Every mask against the square's own coordinates.
-TEST_P(GeometryBySize, MasksAgreeWithCoordinates) {
-    const int files = GetParam().files, ranks = GetParam().ranks;
-    if (files == 8 && ranks == 8) GTEST_SKIP() << "small layout masks are constants";
+// Every mask of the layout against the square's own coordinates.
+template <class S>
+void expect_masks_agree(int files, int ranks) {
+    const geometry<S>& m = geo<S>();
     const int top = std::max(files, ranks) - 1;
     for (int s = 0; s < files * ranks; ++s) {
         const int r = s / files, f = s % files;
@@ -142,23 +142,28 @@ TEST_P(GeometryBySize, MasksAgreeWithCoordinates) {
         EXPECT_EQ(file_of(s), f);
         EXPECT_EQ(diagonal_number[s], top + r - f);
         EXPECT_EQ(antidiagonal_number[s], r + f);
-        EXPECT_TRUE(has_bit(rank_masks_128[r], s));
-        EXPECT_TRUE(has_bit(file_masks_128[f], s));
-        EXPECT_TRUE(has_bit(diagonal_masks_128[diagonal_number[s]], s));
-        EXPECT_TRUE(has_bit(antidiagonal_masks_128[antidiagonal_number[s]], s));
-        EXPECT_EQ(has_bit(dark_squares_128, s), (r + f) % 2 == 0);
-        EXPECT_EQ(has_bit(light_squares_128, s), (r + f) % 2 == 1);
-        EXPECT_EQ(has_bit(edge_128, s), r == 0 || f == 0 || r == ranks - 1 || f == files - 1);
-        EXPECT_EQ(has_bit(lower_half_128, s), r < ranks / 2);
-        EXPECT_EQ(has_bit(upper_half_128, s), r >= ranks / 2);
+        EXPECT_TRUE(has_bit(m.rank_masks[r], s));
+        EXPECT_TRUE(has_bit(m.file_masks[f], s));
+        EXPECT_TRUE(has_bit(m.diagonal_masks[diagonal_number[s]], s));
+        EXPECT_TRUE(has_bit(m.antidiagonal_masks[antidiagonal_number[s]], s));
+        EXPECT_EQ(has_bit(m.dark_squares, s), (r + f) % 2 == 0);
+        EXPECT_EQ(has_bit(m.light_squares, s), (r + f) % 2 == 1);
+        EXPECT_EQ(has_bit(m.edge, s), r == 0 || f == 0 || r == ranks - 1 || f == files - 1);
+        EXPECT_EQ(has_bit(m.lower_half, s), r < ranks / 2);
+        EXPECT_EQ(has_bit(m.upper_half, s), r >= ranks / 2);
         for (int q = 0; q < ranks; ++q) {
-            EXPECT_EQ(has_bit(ranks_below_128[q], s), r < q);
-            EXPECT_EQ(has_bit(ranks_above_128[q], s), r > q);
+            EXPECT_EQ(has_bit(m.ranks_below[q], s), r < q);
+            EXPECT_EQ(has_bit(m.ranks_above[q], s), r > q);
         }
     }
-    EXPECT_EQ(popcount(board_mask_128), files * ranks);
-    EXPECT_EQ(file_a_128, file_masks_128[0]);
-    EXPECT_EQ(last_file_128, file_masks_128[files - 1]);
+    EXPECT_EQ(popcount(m.board_mask), files * ranks);
+    EXPECT_EQ(m.file_a, m.file_masks[0]);
+    EXPECT_EQ(m.last_file, m.file_masks[files - 1]);
+}
+
+TEST_P(GeometryBySize, MasksAgreeWithCoordinates) {
+    if (g->board.large_board) expect_masks_agree<large_bitboard>(GetParam().files, GetParam().ranks);
+    else expect_masks_agree<bitboard>(GetParam().files, GetParam().ranks);
 }
 
 // A step of a set moves each square by its vector, never wrapping round an

@@ -278,13 +278,13 @@ TEST_F(MakeMove, CastlingRights) {
 
     // An unmoved king without an unmoved piece of its own on a corner.
     load("r3k2r/8/8/8/8/8/8/R3K2R w kq - 0 1");
-    EXPECT_FALSE(has_bit(b.unmoved_set.small, sq("e1")));
+    EXPECT_FALSE(has_bit(g->board.unmoved_set.small, sq("e1")));
     slot<bitboard>(g->board.unmoved_set) |= squares<bitboard>({"e1"});
-    EXPECT_FALSE(can_castle(b, white));
+    EXPECT_FALSE(can_castle(g->board, white));
     // A black rook unmoved on h1 is not white's.
     load("4k3/8/8/8/8/8/8/4K2r w K - 0 1");
     slot<bitboard>(g->board.unmoved_set) = squares<bitboard>({"e1", "h1"});
-    EXPECT_FALSE(can_castle(b, white));
+    EXPECT_FALSE(can_castle(g->board, white));
 }
 
 TEST_F(MakeMove, CastlingRightsOnTheLargeLayout) {
