@@ -106,6 +106,23 @@ TEST_F(Movement, TwoLegLeapsReuseRegisteredVectors) {
     EXPECT_EQ(parse_leap("leap (2,0)|(0,2)+(1,1)"), 0x30140000u);
 }
 
+// Coordinates are read as numbers: blanks before them and signs are allowed.
+TEST_F(Movement, CoordinatesMayHaveBlanksAndSigns) {
+    const char* knights[] = {"leap (2,1)", "leap (-2,1)", "leap (2,-1)", "leap ( 2, 1)", "leap  (2,1)", "leap (+1,2)"};
+    for (const char* text : knights) {
+        reset_movement_tables();
+        EXPECT_EQ(parse_movement(text), 0x10000000u) << text;
+        EXPECT_EQ(targets_64(0, "a1"), "c2 b3") << text;
+    }
+    reset_movement_tables();
+    EXPECT_EQ(parse_leap("leap (0,1)+(-1,1)&( 2,-1)"), 0x72100000u);
+    EXPECT_EQ(targets_64(1, "e4"), "d3 f3 d5 f5");
+    reset_movement_tables();
+    parse_leap("aleap ( 0, 1)|( -1, 0)");
+    EXPECT_EQ(targets_64(0, "e4", 0), "d4 e5");
+    EXPECT_EQ(targets_64(0, "e4", 1), "e3 d4");
+}
+
 TEST_F(Movement, SideDependentLeapsMirrorForBlack) {
     const movement_descriptor silver = parse_leap("aleap (0,1)|(1,1)|(1,-1)|(-1,-1)|(-1,1)");
     EXPECT_EQ(silver, side_dependent | has_leaper);
