@@ -198,6 +198,17 @@ TEST(Reach, ChessCountsAndLargeTablesKeptForSmallVariants) {
     destroy_game(g);
 }
 
+// The large tables of a board narrower than eight files stay allocated; an
+// 8x8 set-up afterwards must not read them for its own squares.
+TEST(Reach, SmallSetUpAfterANarrowLargeBoard) {
+    game* g = make_chess_pieces(7, 10);
+    destroy_game(g);
+    g = make_chess_pieces();
+    EXPECT_EQ(popcount(reach_table_64[sq("h8")]), 23);
+    EXPECT_EQ(popcount(reach_table_64[sq("e4")]), 35);
+    destroy_game(g);
+}
+
 TEST(Reach, WholeBoardUntilTheSetUpEnds) {
     game* g = create_game();
     set_board_size(g, 10, 8);
