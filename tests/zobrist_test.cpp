@@ -60,6 +60,21 @@ TEST(Random, WideValueTakesTheFirstOutputAsHighHalf) {
     EXPECT_LT(f, 1.0f);
 }
 
+TEST(Random, FloatStaysBelowOne) {
+    // State words that temper to the largest outputs, which round to 2^32 as floats.
+    const u32 tempers_to_max = 0x12dd9bb3u, tempers_to_2_32_less_128 = 0x87e16ad2u;
+    random_state[0] = tempers_to_max;
+    random_index = 0;
+    EXPECT_EQ(next_random_u32(), 0xFFFFFFFFu);
+    for (u32 word : {tempers_to_max, tempers_to_2_32_less_128}) {
+        random_state[0] = word;
+        random_index = 0;
+        const float f = next_random_float();
+        EXPECT_LT(f, 1.0f);
+        EXPECT_GT(f, 0.9999f);
+    }
+}
+
 TEST(Zobrist, KeysFollowTheOrderOfDraws) {
     init_zobrist_keys();
     // Key i of the type-colour-square order is the pair of outputs 2i+1, 2i+2.
