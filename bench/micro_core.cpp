@@ -99,52 +99,45 @@ lookup_inputs<S> make_inputs(int squares_on_board, S board) {
     return in;
 }
 
-void line_lookups_64(benchmark::State& state) {
-    game* g = make_chess_pieces();
-    const int direction = static_cast<int>(state.range(0));
-    const lookup_inputs<bitboard> in = make_inputs<bitboard>(64, board_mask_64);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const std::size_t k = i++ & 1023;
-        const bitboard o = in.occupancy[k];
-        const int s = in.square[k];
-        bitboard r;
+// One lookup by the layout's own twin, direction H, V, D or A.
+template <class S>
+S look_up(int direction, S occupancy, int square) {
+    if constexpr (is_large_v<S>) {
         switch (direction) {
-            case 0: r = rank_attacks_64(slider_attacks_64, o, s); break;
-            case 1: r = file_attacks_64(slider_attacks_64, o, s); break;
-            case 2: r = diagonal_attacks_64(slider_attacks_64, o, s); break;
-            default: r = antidiagonal_attacks_64(slider_attacks_64, o, s); break;
+            case 0: return rank_attacks_128(row_slider_attacks_128, occupancy, square);
+            case 1: return file_attacks_128(column_slider_attacks_128, occupancy, square);
+            case 2: return diagonal_attacks_128(row_slider_attacks_128, occupancy, square);
+            default: return antidiagonal_attacks_128(row_slider_attacks_128, occupancy, square);
         }
-        benchmark::DoNotOptimize(r);
+    } else {
+        switch (direction) {
+            case 0: return rank_attacks_64(slider_attacks_64, occupancy, square);
+            case 1: return file_attacks_64(slider_attacks_64, occupancy, square);
+            case 2: return diagonal_attacks_64(slider_attacks_64, occupancy, square);
+            default: return antidiagonal_attacks_64(slider_attacks_64, occupancy, square);
+        }
     }
-    state.SetLabel("HVDA"[direction] + std::string(" 8x8"));
-    destroy_game(g);
 }
-BENCHMARK(line_lookups_64)->DenseRange(0, 3);
 
-void line_lookups_128(benchmark::State& state) {
+// Arguments: direction, files, ranks.
+template <class S>
+void line_lookups(benchmark::State& state) {
+    const int direction = static_cast<int>(state.range(0));
     const int files = static_cast<int>(state.range(1)), ranks = static_cast<int>(state.range(2));
     game* g = make_chess_pieces(files, ranks);
-    const int direction = static_cast<int>(state.range(0));
-    const lookup_inputs<large_bitboard> in = make_inputs<large_bitboard>(files * ranks, board_mask_128);
+    const lookup_inputs<S> in = make_inputs<S>(files * ranks, geo<S>().board_mask);
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & 1023;
-        const large_bitboard o = in.occupancy[k];
-        const int s = in.square[k];
-        large_bitboard r;
-        switch (direction) {
-            case 0: r = rank_attacks_128(row_slider_attacks_128, o, s); break;
-            case 1: r = file_attacks_128(column_slider_attacks_128, o, s); break;
-            case 2: r = diagonal_attacks_128(row_slider_attacks_128, o, s); break;
-            default: r = antidiagonal_attacks_128(row_slider_attacks_128, o, s); break;
-        }
-        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(look_up<S>(direction, in.occupancy[k], in.square[k]));
     }
     state.SetLabel("HVDA"[direction] + std::string(" ") + std::to_string(files) + "x" + std::to_string(ranks));
     destroy_game(g);
 }
+BENCHMARK(line_lookups<bitboard>)->ArgsProduct({{0, 1, 2, 3}, {8}, {8}});
 // 10x8 gathers files by a multiply, 9x10 (more ranks than files) bit by bit.
-BENCHMARK(line_lookups_128)->ArgsProduct({{0, 1, 2, 3}, {10}, {8}})->ArgsProduct({{0, 1, 2, 3}, {9}, {10}});
+BENCHMARK(line_lookups<large_bitboard>)
+    ->ArgsProduct({{0, 1, 2, 3}, {10}, {8}})
+    ->ArgsProduct({{0, 1, 2, 3}, {9}, {10}});
 
 }  // namespace

@@ -102,6 +102,21 @@ inline game* make_chess_pieces(int files = 8, int ranks = 8) {
     return g;
 }
 
+// A game of chess pieces whose movement registries are emptied again, for
+// tests that compile descriptions of their own.
+struct empty_registries {
+    game* g = nullptr;
+    empty_registries() { use_board(8, 8); }
+    ~empty_registries() { destroy_game(g); }
+    empty_registries(const empty_registries&) = delete;
+    empty_registries& operator=(const empty_registries&) = delete;
+    void use_board(int files, int ranks) {
+        destroy_game(g);
+        g = make_chess_pieces(files, ranks);
+        reset_movement_tables();
+    }
+};
+
 // Places a piece by square name; only the sets and square_piece change.
 inline void place(game* g, int side, int type, const char* square) { put_piece(g->board, side, type, sq(square)); }
 

@@ -7,15 +7,7 @@ using namespace vexlar::testing;
 
 namespace {
 
-class Leapers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g = make_chess_pieces();
-        reset_movement_tables();
-    }
-    void TearDown() override { destroy_game(g); }
-    game* g = nullptr;
-};
+class Leapers : public ::testing::Test, protected empty_registries {};
 
 bitboard set64(std::initializer_list<const char*> list) { return squares<bitboard>(list); }
 
@@ -50,9 +42,7 @@ TEST_F(Leapers, SideDependentLayoutsAgree) {
     // Second legs are read from the side-0 tables for both sides.
     EXPECT_EQ(names(white), "e5 f5 g5");
     EXPECT_EQ(names(black), "e3 f3 g3");
-    destroy_game(g);
-    g = make_chess_pieces(8, 10);
-    reset_movement_tables();
+    use_board(8, 10);
     const movement_descriptor forward_128 = parse_leap("aleap (0,1)|(1,1)+(1,0)");
     ASSERT_EQ(forward_128, forward);
     const large_bitboard occupancy_128 = squares<large_bitboard>({"e5"});
@@ -87,9 +77,7 @@ TEST_F(Leapers, StepperOperations) {
 }
 
 TEST_F(Leapers, StepsStayOnTheTenByEightBoard) {
-    destroy_game(g);
-    g = make_chess_pieces(10, 8);
-    reset_movement_tables();
+    use_board(10, 8);
     const movement_descriptor north = parse_step("step N");
     const movement_descriptor king = parse_step("step N,NE,E,SE,S,SW,W,NW");
     const large_bitboard eighth = rank_zone(8);

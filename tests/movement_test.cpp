@@ -10,16 +10,7 @@ using namespace vexlar::testing;
 
 namespace {
 
-// A fresh 8x8 set-up with empty registries.
-class Movement : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g = make_chess_pieces();
-        reset_movement_tables();
-    }
-    void TearDown() override { destroy_game(g); }
-    game* g = nullptr;
-};
+class Movement : public ::testing::Test, protected empty_registries {};
 
 std::string targets_64(int table, const char* from, int side = 0) {
     return names(leaper_tables_64[side][table][sq(from)]);
@@ -217,9 +208,7 @@ TEST_F(Movement, MalformedTextIsHarmless) {
 }
 
 TEST_F(Movement, LargeTablesFollowTheDeclaredBoard) {
-    destroy_game(g);
-    g = make_chess_pieces(10, 8);
-    reset_movement_tables();
+    use_board(10, 8);
     ASSERT_TRUE(large_tables_ready);
     parse_leap("leap (2,1)");
     EXPECT_EQ(names(leaper_tables_128[0][0][sq("j8")]), "i6 h7");
@@ -230,8 +219,7 @@ TEST_F(Movement, LargeTablesFollowTheDeclaredBoard) {
 }
 
 TEST_F(Movement, CastlingMasksOnTenFiles) {
-    destroy_game(g);
-    g = make_chess_pieces(10, 8);
+    use_board(10, 8);
     define_castling(0, sq("f1"), sq("i1"), sq("j1"));
     EXPECT_EQ(names(castling128.castle_unmoved_mask[1][0]), "f1 j1");
     EXPECT_EQ(names(castling128.castle_empty_mask[1][0]), "g1 h1 i1");
