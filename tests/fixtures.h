@@ -122,18 +122,18 @@ inline void place(game* g, int side, int type, const char* square) { put_piece(g
 
 // A game with its own piece types, each given by its move and capture
 // descriptions; the last step of a set-up (the reach) is run too.
-struct piece_spec {
+struct test_piece {
     const char* move;
     const char* capture;
     u8 flags;
     const char* symbols;
 };
-inline game* make_game(int files, int ranks, std::initializer_list<piece_spec> specs) {
+inline game* make_game(int files, int ranks, std::initializer_list<test_piece> pieces) {
     init_process_tables();
     game* g = create_game();
     set_board_size(g, files, ranks);
     reset_movement_tables();
-    for (const piece_spec& p : specs)
+    for (const test_piece& p : pieces)
         add_piece_type(g, parse_movement(p.move), parse_movement(p.capture), p.flags, 0, "", p.symbols, p.symbols,
                        p.symbols);
     sort_piece_types_by_value(g);
