@@ -12,6 +12,8 @@ column_band column_bands[16];
 int column_band_count = 0;
 bitboard reach_table_64[64];
 large_bitboard reach_table_128[128];
+bitboard queen_lines_64[64];
+large_bitboard queen_lines_128[128];
 
 namespace {
 
@@ -102,6 +104,7 @@ void init_attack_tables_128() {
 void build_super_piece_reach() {
     for (int s = 0; s < 64; ++s) {
         bitboard reach = line_attacks<bitboard>(slider_attacks, 15, 0, s);
+        queen_lines_64[s] = reach;
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_64[0][t][s];
         reach_table_64[s] = reach & board_mask_64;
     }
@@ -114,6 +117,7 @@ void build_super_piece_reach() {
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
         large_bitboard reach = line_attacks<large_bitboard>(slider_attacks, 15, 0, s);
+        queen_lines_128[s] = reach;
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_128[0][t][s];
         reach_table_128[s] = reach & board_mask_128;
     }

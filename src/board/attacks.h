@@ -57,6 +57,15 @@ extern int column_band_count;
 
 extern bitboard reach_table_64[64];
 extern large_bitboard reach_table_128[128];
+// The queen lines through each square on the empty board; built with the reach.
+extern bitboard queen_lines_64[64];
+extern large_bitboard queen_lines_128[128];
+
+template <class S>
+inline const S* queen_lines() {
+    if constexpr (is_large_v<S>) return queen_lines_128;
+    else return queen_lines_64;
+}
 
 void init_attack_tables_64();
 void init_attack_tables_128();
