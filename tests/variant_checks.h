@@ -25,6 +25,7 @@ inline void prepare_process_tables() {
 // The game of a set-up, started with a small transposition table.
 inline game_ptr start_setup(game* (*setup)()) {
     prepare_process_tables();
+    captured_errors.clear();
     game_ptr g(setup());
     if (g) {
         g->tt_entries = 1024;
