@@ -98,7 +98,12 @@ void build_super_piece_reach() {
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_64[0][t][s];
         reach_table_64[s] = reach & board_mask_64;
     }
-    if (!large_tables_ready) return;
+    // The large groups of an earlier large set-up stay allocated for its size,
+    // which may be narrower than an 8x8 board: read them only while they
+    // belong to the live board.
+    if (!large_tables_ready || row_groups_128[0].occupancy_bits != board_width ||
+        column_groups_128[0].occupancy_bits != board_height)
+        return;
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
         large_bitboard reach = line_attacks<large_bitboard>(slider_attacks, 15, 0, s);
