@@ -282,3 +282,47 @@ TEST(VariantFile, ExcludedSquaresAreOffLimitsUntilTheNextSetup) {
 
 }  // namespace
 }  // namespace vexlar::testing
+
+namespace vexlar::testing {
+namespace {
+
+// The sample file shipped in data/: every variant loads, starts and plays.
+TEST(SampleVariantFile, EveryVariantLoadsStartsAndPlays) {
+    const std::string path = std::string(VEXLAR_TEST_DATA_DIR) + "/../data/variants.ini";
+    read_variant_names(path.c_str());
+    ASSERT_EQ(file_variant_names,
+              (std::vector<std::string>{"Throne Chess", "Cornerless Courier", "Palace Skirmish"}));
+    const struct {
+        int files, ranks, first_ply_moves;
+        u32 rule_flags;
+    } expected[] = {
+        {8, 8, 20, rule_captureallflags},
+        {10, 8, 20, 0},
+        {9, 6, 40, rule_taboo | rule_captureanyflag},
+    };
+    for (int i = 0; i < file_variant_count; ++i) {
+        const std::string name = file_variant_names[i];
+        SCOPED_TRACE(name);
+        game_ptr g = load(path, name.c_str());
+        ASSERT_TRUE(g);
+        EXPECT_EQ(board_width, expected[i].files);
+        EXPECT_EQ(board_height, expected[i].ranks);
+        EXPECT_EQ(g->board.rule_flags & (rule_captureallflags | rule_captureanyflag | rule_taboo),
+                  expected[i].rule_flags);
+        EXPECT_TRUE(position_is_consistent(*g));
+        EXPECT_EQ(static_cast<int>(legal_moves_of(g.get()).size()), expected[i].first_ply_moves);
+        u32 state = 99;
+        for (int ply = 0; ply < 80; ++ply) {
+            const std::vector<move> moves = legal_moves_of(g.get());
+            if (moves.empty()) break;
+            state = state * 1103515245u + 12345u;
+            make_move(g.get(), moves[(state >> 8) % moves.size()]);
+            ASSERT_TRUE(position_is_consistent(*g)) << "ply " << ply;
+        }
+    }
+    file_variant_names.clear();
+    file_variant_count = 0;
+}
+
+}  // namespace
+}  // namespace vexlar::testing
