@@ -114,6 +114,20 @@ TEST(BuiltinVariants, NamesFindTheirSetupsExactly) {
     EXPECT_EQ(find_variant_setup(nullptr), nullptr);
 }
 
+TEST(BuiltinVariants, ChessPieceTypesComeInTheListedOrder) {
+    game_ptr g = start_setup(setup_chess);
+    const piece_set& ps = g->piece_set;
+    ASSERT_EQ(ps.type_count, 7);
+    EXPECT_EQ(type_of(g.get(), 'P'), 5);
+    EXPECT_EQ(type_of(g.get(), 'p'), 6);
+    EXPECT_EQ(ps.promotion_choices[5], 0x0F);
+    EXPECT_EQ(ps.promotion_choices[6], 0x0F);
+    // The pawns are worth least and the King, being royal, sorts last.
+    EXPECT_EQ(std::min(ps.value_order[0], ps.value_order[1]), 5);
+    EXPECT_EQ(std::max(ps.value_order[0], ps.value_order[1]), 6);
+    EXPECT_EQ(ps.value_order[6], 4);
+}
+
 // Plays random legal moves from the start position and checks after each
 // that the board's cached key, material and piece-square sum still agree
 // with its pieces.
