@@ -51,6 +51,21 @@ inline std::vector<move> legal_moves_of(game* g) {
     return legal;
 }
 
+// Plays random legal moves from the position; after each the board's cached
+// key, material and piece-square sum must still agree with its pieces.
+inline ::testing::AssertionResult plays_consistently(game* g, int plies, u32 seed) {
+    u32 state = seed;
+    for (int ply = 0; ply < plies; ++ply) {
+        const std::vector<move> moves = legal_moves_of(g);
+        if (moves.empty()) break;
+        state = state * 1103515245u + 12345u;
+        make_move(g, moves[(state >> 8) % moves.size()]);
+        ::testing::AssertionResult consistent = position_is_consistent(*g);
+        if (!consistent) return consistent << " (ply " << ply << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 inline void set_position(game* g, const char* fen) {
     captured_errors.clear();
     parse_fen(g, fen);

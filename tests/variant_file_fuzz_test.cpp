@@ -106,12 +106,7 @@ void exercise(const std::string& text, std::mt19937& rng) {
         g->error_output = capture_error;
         ASSERT_TRUE(position_is_consistent(*g)) << text;
         format_fen(g.get(), nullptr);
-        for (int ply = 0; ply < 6; ++ply) {
-            const std::vector<move> moves = legal_moves_of(g.get());
-            if (moves.empty()) break;
-            make_move(g.get(), moves[rng() % moves.size()]);
-            ASSERT_TRUE(position_is_consistent(*g)) << text;
-        }
+        ASSERT_TRUE(plays_consistently(g.get(), 6, static_cast<u32>(rng()))) << text;
     }
     std::remove(path.c_str());
 }

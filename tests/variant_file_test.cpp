@@ -311,14 +311,7 @@ TEST(SampleVariantFile, EveryVariantLoadsStartsAndPlays) {
                   expected[i].rule_flags);
         EXPECT_TRUE(position_is_consistent(*g));
         EXPECT_EQ(static_cast<int>(legal_moves_of(g.get()).size()), expected[i].first_ply_moves);
-        u32 state = 99;
-        for (int ply = 0; ply < 80; ++ply) {
-            const std::vector<move> moves = legal_moves_of(g.get());
-            if (moves.empty()) break;
-            state = state * 1103515245u + 12345u;
-            make_move(g.get(), moves[(state >> 8) % moves.size()]);
-            ASSERT_TRUE(position_is_consistent(*g)) << "ply " << ply;
-        }
+        EXPECT_TRUE(plays_consistently(g.get(), 80, 99));
     }
     file_variant_names.clear();
     file_variant_count = 0;

@@ -128,21 +128,10 @@ TEST(BuiltinVariants, ChessPieceTypesComeInTheListedOrder) {
     EXPECT_EQ(ps.value_order[6], 4);
 }
 
-// Plays random legal moves from the start position and checks after each
-// that the board's cached key, material and piece-square sum still agree
-// with its pieces.
 TEST(BuiltinVariants, RandomGamesKeepTheBoardConsistent) {
     for (const builtin_case& c : builtin_cases) {
-        SCOPED_TRACE(c.display_name);
         game_ptr g = start_setup(c.setup);
-        u32 state = 12345;
-        for (int ply = 0; ply < 60; ++ply) {
-            const std::vector<move> moves = legal_moves_of(g.get());
-            if (moves.empty()) break;
-            state = state * 1103515245u + 12345u;
-            make_move(g.get(), moves[(state >> 8) % moves.size()]);
-            ASSERT_TRUE(position_is_consistent(*g)) << "ply " << ply;
-        }
+        EXPECT_TRUE(plays_consistently(g.get(), 60, 12345)) << c.display_name;
     }
 }
 

@@ -105,32 +105,6 @@ TEST(Xiangqi, GameEndScores) {
     EXPECT_TRUE(g->board.rule_flags & rule_royal_zone);
 }
 
-// --- Grand chess -------------------------------------------------------------
-
-TEST(GrandChess, PawnsPromoteOnlyToPiecesTheSideHasLost) {
-    game_ptr g = start_setup(setup_grand_chess);
-    const int Q = type_of(g.get(), 'Q'), M = type_of(g.get(), 'M'), C = type_of(g.get(), 'C');
-    const int R = type_of(g.get(), 'R'), B = type_of(g.get(), 'B'), N = type_of(g.get(), 'N');
-    const int P = type_of(g.get(), 'P');
-    const struct {
-        const char* fen;
-        const char* from;
-        const char* to;
-        std::vector<int> arriving;
-    } cases[] = {
-        // Last rank: promotion is compulsory, queen and rooks still on board.
-        {"k9/4P5/10/10/10/10/10/10/10/QRR3K3 w - - 0 1", "e9", "e10", {M, C, B, N}},
-        {"k9/4P5/10/10/10/10/10/10/10/1R4K3 w - - 0 1", "e9", "e10", {Q, M, C, R, B, N}},
-        // Rank 8: the pawn may also stay a pawn.
-        {"k9/10/10/4P5/10/10/10/10/10/QRR3K3 w - - 0 1", "e7", "e8", {M, C, B, N, P}},
-    };
-    for (const auto& c : cases) {
-        set_position(g.get(), c.fen);
-        ASSERT_TRUE(captured_errors.empty()) << captured_errors;
-        EXPECT_EQ(sorted(arriving_types(g.get(), c.from, c.to)), sorted(c.arriving)) << c.fen;
-    }
-}
-
 // --- Spartan chess -------------------------------------------------------------
 
 int royals_of(const game* g, int side) { return popcount(g->board.royal_set.small & g->board.side_set[side].small); }
@@ -176,30 +150,32 @@ std::vector<castling_seen> castlings_of(game* g) {
     return seen;
 }
 
-TEST(JanusChess, CastlingTowardTheJFileIsTheLongOne) {
-    game_ptr g = start_setup(setup_janus_chess);
-    set_position(g.get(), "r3k4r/pppppppppp/10/10/10/10/PPPPPPPPPP/R3K4R w KQkq -");
-    const std::vector<castling_seen> seen = castlings_of(g.get());
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].king_to, "i1");
-    EXPECT_EQ(seen[0].partner_to, "h1");
-    EXPECT_EQ(seen[0].text, "O-O-O");
-    EXPECT_EQ(seen[1].king_to, "b1");
-    EXPECT_EQ(seen[1].partner_to, "c1");
-    EXPECT_EQ(seen[1].text, "O-O");
-}
-
-TEST(CapablancaChess, CastlingMovesTheKingThreeFilesTowardTheJFileAndThreeTowardTheAFile) {
-    game_ptr g = start_setup(setup_capablanca_chess);
-    set_position(g.get(), "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq -");
-    const std::vector<castling_seen> seen = castlings_of(g.get());
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].king_to, "i1");
-    EXPECT_EQ(seen[0].partner_to, "h1");
-    EXPECT_EQ(seen[0].text, "O-O");
-    EXPECT_EQ(seen[1].king_to, "c1");
-    EXPECT_EQ(seen[1].partner_to, "d1");
-    EXPECT_EQ(seen[1].text, "O-O-O");
+// Janus's King stands on the e-file, so castling toward the j-file is the
+// long castling there and is written so.
+TEST(WideBoardCastling, KingAndRookSquaresAndTexts) {
+    const struct {
+        game* (*setup)();
+        const char* fen;
+        castling_seen king_side, queen_side;
+    } cases[] = {
+        {setup_janus_chess, "r3k4r/pppppppppp/10/10/10/10/PPPPPPPPPP/R3K4R w KQkq -", {"i1", "h1", "O-O-O"},
+         {"b1", "c1", "O-O"}},
+        {setup_capablanca_chess, "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq -", {"i1", "h1", "O-O"},
+         {"c1", "d1", "O-O-O"}},
+    };
+    for (const auto& c : cases) {
+        game_ptr g = start_setup(c.setup);
+        SCOPED_TRACE(g->variant_name);
+        set_position(g.get(), c.fen);
+        const std::vector<castling_seen> seen = castlings_of(g.get());
+        ASSERT_EQ(seen.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            const castling_seen& want = i == 0 ? c.king_side : c.queen_side;
+            EXPECT_EQ(seen[i].king_to, want.king_to);
+            EXPECT_EQ(seen[i].partner_to, want.partner_to);
+            EXPECT_EQ(seen[i].text, want.text);
+        }
+    }
 }
 
 // Everything but the start position and the name is the same.
@@ -299,41 +275,30 @@ TEST(BurmeseChess, PiecesAreDroppedInTheOwnThreeRanksAndRooksOnTheBackRank) {
     EXPECT_TRUE(king_on_back_rank);
 }
 
-TEST(BurmeseChess, APawnOnAPromotionSquareMayBecomeAFerzWhileItsSideHasNone) {
-    game_ptr g = start_setup(setup_burmese_chess);
-    const int P = type_of(g.get(), 'P'), F = type_of(g.get(), 'F'), p = type_of(g.get(), 'p');
+// --- Promotion ---------------------------------------------------------------
+
+// The types a pawn may arrive as, by the letters of the types.
+TEST(Promotion, PawnsArriveAsTheirGamesAllow) {
     const struct {
-        const char* fen;
-        const char* from;
-        const char* to;
-        std::vector<int> arriving;
-    } cases[] = {
-        {"k7/8/8/2P5/8/8/8/4K3 w - - 0 1", "c5", "c6", {P, F}},
-        {"k7/8/8/2P5/8/8/8/4KF2 w - - 0 1", "c5", "c6", {P}},
-        // Squares of the zone that are passed on the way on.
-        {"k7/8/2P5/8/8/8/8/4K3 w - - 0 1", "c6", "c7", {P}},
-        {"4k3/8/8/8/3p4/8/8/K7 b - - 0 1", "d4", "d3", {p}},
-        {"4k3/8/8/8/5p2/8/8/K7 b - - 0 1", "f4", "f3", {p, F}},
-        {"4kf2/8/8/8/5p2/8/8/K7 b - - 0 1", "f4", "f3", {p}},
-    };
-    for (const auto& c : cases) {
-        set_position(g.get(), c.fen);
-        ASSERT_TRUE(captured_errors.empty()) << captured_errors;
-        EXPECT_EQ(sorted(arriving_types(g.get(), c.from, c.to)), sorted(c.arriving)) << c.fen;
-    }
-}
-
-// --- Promotion in the other games ------------------------------------------------
-
-TEST(Promotion, PawnsOfMaharajaAndMakrukPromoteAsInTheirGames) {
-    struct promotion_case {
         game* (*setup)();
         const char* fen;
         const char* from;
         const char* to;
-        const char* letters;  // types the pawn may arrive as
-    };
-    const promotion_case cases[] = {
+        const char* letters;
+    } cases[] = {
+        // Grand chess: only to pieces the side has lost; compulsory on the
+        // last rank, a choice on the two before it.
+        {setup_grand_chess, "k9/4P5/10/10/10/10/10/10/10/QRR3K3 w - - 0 1", "e9", "e10", "MCBN"},
+        {setup_grand_chess, "k9/4P5/10/10/10/10/10/10/10/1R4K3 w - - 0 1", "e9", "e10", "QMCRBN"},
+        {setup_grand_chess, "k9/10/10/4P5/10/10/10/10/10/QRR3K3 w - - 0 1", "e7", "e8", "MCBNP"},
+        // Burmese chess: on a diagonal promotion square a pawn may become a
+        // Ferz while its side has none, and may pass the zone's squares.
+        {setup_burmese_chess, "k7/8/8/2P5/8/8/8/4K3 w - - 0 1", "c5", "c6", "PF"},
+        {setup_burmese_chess, "k7/8/8/2P5/8/8/8/4KF2 w - - 0 1", "c5", "c6", "P"},
+        {setup_burmese_chess, "k7/8/2P5/8/8/8/8/4K3 w - - 0 1", "c6", "c7", "P"},
+        {setup_burmese_chess, "4k3/8/8/8/3p4/8/8/K7 b - - 0 1", "d4", "d3", "p"},
+        {setup_burmese_chess, "4k3/8/8/8/5p2/8/8/K7 b - - 0 1", "f4", "f3", "pF"},
+        {setup_burmese_chess, "4kf2/8/8/8/5p2/8/8/K7 b - - 0 1", "f4", "f3", "p"},
         // The Sepoys' pawns promote as in chess.
         {setup_maharaja, "4k3/8/8/8/8/8/1p6/7M b - - 0 1", "b2", "b1", "QRBN"},
         // Makruk pawns become a Met on the sixth rank.
@@ -342,13 +307,13 @@ TEST(Promotion, PawnsOfMaharajaAndMakrukPromoteAsInTheirGames) {
         {setup_shatranj, "4k3/2P5/8/8/8/8/8/4K3 w - - 0 1", "c7", "c8", "F"},
         {setup_courier_chess, "5k6/2P9/12/12/12/12/12/5K6 w - - 0 1", "c7", "c8", "F"},
     };
-    for (const promotion_case& c : cases) {
+    for (const auto& c : cases) {
         game_ptr g = start_setup(c.setup);
         set_position(g.get(), c.fen);
         ASSERT_TRUE(captured_errors.empty()) << captured_errors;
         std::vector<int> expected;
         for (const char* l = c.letters; *l; ++l) expected.push_back(type_of(g.get(), *l));
-        EXPECT_EQ(sorted(arriving_types(g.get(), c.from, c.to)), sorted(expected)) << g->variant_name;
+        EXPECT_EQ(sorted(arriving_types(g.get(), c.from, c.to)), sorted(expected)) << g->variant_name << ": " << c.fen;
     }
 }
 
