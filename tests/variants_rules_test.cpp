@@ -162,6 +162,10 @@ TEST(WideBoardCastling, KingAndRookSquaresAndTexts) {
          {"b1", "c1", "O-O"}},
         {setup_capablanca_chess, "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq -", {"i1", "h1", "O-O"},
          {"c1", "d1", "O-O-O"}},
+        {setup_janus_chess, "r3k4r/pppppppppp/10/10/10/10/PPPPPPPPPP/R3K4R b KQkq -", {"i8", "h8", "O-O-O"},
+         {"b8", "c8", "O-O"}},
+        {setup_capablanca_chess, "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R b KQkq -", {"i8", "h8", "O-O"},
+         {"c8", "d8", "O-O-O"}},
     };
     for (const auto& c : cases) {
         game_ptr g = start_setup(c.setup);

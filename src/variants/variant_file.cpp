@@ -1,7 +1,6 @@
 #include "variants/variant_file.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -198,6 +197,7 @@ public:
     game* finish();
 
 private:
+    bool handle_piece_line(const char* line);
     bool handle_board(const char* rest);
     void handle_castle(const char* rest);
     void handle_rule(const char* rest);
@@ -275,7 +275,12 @@ bool section_reader::handle(const char* line) {
         return true;
     }
 
-    if (!pending_) return true;
+    return !pending_ || handle_piece_line(line);
+}
+
+// The lines that describe the pending piece.
+bool section_reader::handle_piece_line(const char* line) {
+    const char* rest = nullptr;
     if (keyword(line, "Move:", rest)) return add_movement(piece_.move_descriptor, rest);
     if (keyword(line, "Capture:", rest)) {
         piece_.has_capture = true;
