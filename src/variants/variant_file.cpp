@@ -1,0 +1,490 @@
+#include "variants/variant_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "board/analysis.h"
+#include "board/attacks.h"
+#include "board/geometry.h"
+#include "board/movement.h"
+#include "board/piece_set.h"
+#include "search/eval_tables.h"
+
+namespace vexlar {
+
+std::vector<std::string> file_variant_names;
+int file_variant_count = 0;
+std::string variant_file_path;
+int selected_file_variant = 0;
+
+namespace {
+
+// fgets with this buffer reads a longer line in pieces of 4,095 characters.
+constexpr int line_limit = 4096;
+constexpr std::size_t max_zones = 128;
+constexpr std::size_t piece_string_limit = 49;
+constexpr const char default_piece_string[] = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)";
+
+struct file_closer {
+    std::FILE* file;
+    ~file_closer() {
+        if (file) std::fclose(file);
+    }
+};
+
+// Cuts the comment and the trailing white space.
+void clean_line(char* line) {
+    if (char* hash = std::strchr(line, '#')) *hash = 0;
+    std::size_t n = std::strlen(line);
+    while (n && std::isspace(static_cast<unsigned char>(line[n - 1]))) line[--n] = 0;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+// True when the line begins with the keyword; rest is the text after it.
+bool keyword(const char* line, const char* word, const char*& rest) {
+    const std::size_t n = std::strlen(word);
+    if (std::strncmp(line, word, n) != 0) return false;
+    rest = line + n;
+    return true;
+}
+
+bool begins_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+
+// A decimal number with an optional sign, as "%d" would read it after
+// skipping white space, saturating instead of overflowing.
+bool read_int(const char*& p, long& value) {
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (value < 1000000000L) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) value = -value;
+    return true;
+}
+
+// The text between the first two double quotes at or after p; false when
+// there are not two. after points past the closing quote.
+bool quoted_text(const char* p, std::string& text, const char** after = nullptr) {
+    const char* open = std::strchr(p, '"');
+    if (!open) return false;
+    const char* close = std::strchr(open + 1, '"');
+    if (!close) return false;
+    text.assign(open + 1, static_cast<std::size_t>(close - open - 1));
+    if (after) *after = close + 1;
+    return true;
+}
+
+// A square written as a file letter and a rank number from 1, on the live
+// board; -1 for anything else. p moves past what was read.
+int read_square(const char*& p) {
+    const int file = *p - 'a';
+    if (file < 0 || file >= board_width) return -1;
+    const char* q = p + 1;
+    long rank = 0;
+    if (!std::isdigit(static_cast<unsigned char>(*q))) return -1;
+    while (std::isdigit(static_cast<unsigned char>(*q))) {
+        if (rank < 1000) rank = rank * 10 + (*q - '0');
+        ++q;
+    }
+    p = q;
+    if (rank < 1 || rank > board_height) return -1;
+    return static_cast<int>(rank - 1) * board_width + file;
+}
+
+// Calls f for each square of a comma-separated list. Blanks may stand before
+// the first square only; an item that does not begin with a square of the
+// board is passed over.
+template <class F>
+void for_each_listed_square(const char* text, F&& f) {
+    const char* p = skip_blanks(text);
+    for (;;) {
+        const char* q = p;
+        const int square = read_square(q);
+        if (square >= 0) f(square);
+        const char* comma = std::strchr(p, ',');
+        if (!comma) return;
+        p = comma + 1;
+    }
+}
+
+large_bitboard listed_squares(const char* text) {
+    large_bitboard set = 0;
+    for_each_listed_square(text, [&](int s) { set |= single_bit<large_bitboard>(s); });
+    return set;
+}
+
+struct named_zone {
+    std::string name;
+    large_bitboard squares;
+};
+
+struct rule_condition {
+    const char* word;
+    i16 rule_scores::*score;
+    bool for_bare_side;  // the result names the outcome for the side left bare
+    u32 rule_flag;
+};
+
+constexpr rule_condition rule_conditions[] = {
+    {"checkmate", &rule_scores::checkmate_score, false, 0},
+    {"stalemate", &rule_scores::stalemate_score, false, 0},
+    {"repeat3", &rule_scores::repetition_score, false, 0},
+    {"loneking", &rule_scores::lone_king_score, true, 0},
+    {"nopieces", &rule_scores::no_pieces_score, false, 0},
+    {"captureanyflag", &rule_scores::flag_score, false, rule_captureanyflag},
+    {"captureallflags", &rule_scores::flag_score, false, rule_captureallflags},
+};
+
+// Each row of the board field must fill the board's width exactly and the
+// rows its height (a trailing "/" adds nothing); every letter must name a
+// type. Otherwise the position would be read onto the wrong squares.
+bool start_position_fits(const game* g) {
+    const char* p = g->start_fen.c_str();
+    int rows = 0, width = 0;
+    bool row_open = false;
+    for (; *p && *p != ' ' && *p != '['; ++p) {
+        const char c = *p;
+        if (c == '/') {
+            if (width != board_width) return false;
+            ++rows;
+            width = 0;
+            row_open = false;
+            continue;
+        }
+        row_open = true;
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            int run = c - '0';
+            if (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) run = 10 + (*++p - '0');
+            width += run;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) && find_type_by_symbol(g->piece_set, c) >= 0) {
+            ++width;
+        } else {
+            return false;
+        }
+        if (width > board_width) return false;
+    }
+    if (row_open) {
+        if (width != board_width) return false;
+        ++rows;
+    }
+    return rows == board_height;
+}
+
+// One section of the file, read line by line into a new game.
+class section_reader {
+public:
+    explicit section_reader(const char* name) : g_(create_game()) { g_->variant_name = name; }
+    ~section_reader() { destroy_game(g_); }
+    section_reader(const section_reader&) = delete;
+    section_reader& operator=(const section_reader&) = delete;
+
+    // False when the line makes the section unplayable.
+    bool handle(const char* line);
+    // The finished game, or none; the reader gives up the game either way.
+    game* finish();
+
+private:
+    bool handle_piece_line(const char* line);
+    bool handle_board(const char* rest);
+    void handle_castle(const char* rest);
+    void handle_rule(const char* rest);
+    bool add_movement(movement_descriptor& into, const char* text);
+    bool add_pending();
+    large_bitboard zone_named_by(const char* text, const char* end) const;
+
+    game* g_;
+    bool board_set_ = false;
+    bool pending_ = false;
+    parsed_piece piece_;
+    std::vector<named_zone> zones_;
+};
+
+bool section_reader::handle(const char* line) {
+    const char* rest = nullptr;
+    if (!*line) return !pending_ || add_pending();
+    if (keyword(line, "Board:", rest)) return handle_board(rest);
+
+    if (keyword(line, "FEN:", rest)) {
+        std::string text;
+        if (quoted_text(rest, text)) {
+            g_->start_fen = text;
+            if (g_->xboard_pieces.empty()) g_->xboard_pieces = default_piece_string;
+        }
+        return true;
+    }
+    if (keyword(line, "XBoard pieces:", rest) || keyword(line, "WinBoard pieces:", rest)) {
+        std::string text;
+        if (quoted_text(rest, text)) {
+            g_->xboard_pieces = "(" + text + ")";
+            if (g_->xboard_pieces.size() > piece_string_limit) g_->xboard_pieces.resize(piece_string_limit);
+        }
+        return true;
+    }
+    if (keyword(line, "Rule:", rest)) {
+        handle_rule(rest);
+        return true;
+    }
+
+    // Everything below names squares or defines pieces on the declared
+    // board, so it cannot come before the board.
+    const bool needs_board = keyword(line, "Zone:", rest) || keyword(line, "Exclude:", rest) ||
+                             keyword(line, "WhiteFlag:", rest) || keyword(line, "BlackFlag:", rest) ||
+                             keyword(line, "Piece:", rest);
+    if (needs_board && !board_set_) return false;
+
+    if (keyword(line, "Zone:", rest)) {
+        const char* equals = std::strchr(rest, '=');
+        if (!equals) return true;
+        if (zones_.size() >= max_zones) return false;
+        const char* first = skip_blanks(rest);
+        const char* last = equals;
+        while (last > first && is_blank(last[-1])) --last;
+        zones_.push_back({std::string(first, static_cast<std::size_t>(last - first)), listed_squares(equals + 1)});
+        return true;
+    }
+    if (keyword(line, "Exclude:", rest)) {
+        for_each_listed_square(rest, [&](int s) { exclude_square(g_, s); });
+        return true;
+    }
+    if (keyword(line, "WhiteFlag:", rest)) {
+        for_each_listed_square(rest, [&](int s) { add_flag_square(g_, 1, s); });
+        return true;
+    }
+    if (keyword(line, "BlackFlag:", rest)) {
+        for_each_listed_square(rest, [&](int s) { add_flag_square(g_, 0, s); });
+        return true;
+    }
+    if (keyword(line, "Piece:", rest)) {
+        if (pending_ && !add_pending()) return false;
+        piece_ = parsed_piece{};
+        piece_.name = skip_blanks(rest);
+        pending_ = true;
+        return true;
+    }
+
+    return !pending_ || handle_piece_line(line);
+}
+
+// The lines that describe the pending piece.
+bool section_reader::handle_piece_line(const char* line) {
+    const char* rest = nullptr;
+    if (keyword(line, "Move:", rest)) return add_movement(piece_.move_descriptor, rest);
+    if (keyword(line, "Capture:", rest)) {
+        piece_.has_capture = true;
+        return add_movement(piece_.capture_descriptor, rest);
+    }
+    if (keyword(line, "Special:", rest)) {
+        const char* comma = std::strchr(rest, ',');
+        if (!comma) return true;
+        piece_.special_zone = zone_named_by(rest, comma);
+        return add_movement(piece_.special_move, comma + 1);
+    }
+    if (keyword(line, "Castle:", rest)) {
+        handle_castle(rest);
+        return true;
+    }
+    if (keyword(line, "Symbol:", rest)) {
+        std::string notation, symbols;
+        const char* after = nullptr;
+        if (quoted_text(rest, notation, &after) && quoted_text(after, symbols)) {
+            piece_.notation_letter = notation;
+            piece_.symbols = symbols;
+        }
+        return true;
+    }
+    if (keyword(line, "Promotion:", rest)) {
+        const char* comma = std::strchr(rest, ',');
+        std::string letters;
+        if (!comma || !quoted_text(comma + 1, letters)) return true;
+        piece_.promotion_zone = zone_named_by(rest, comma);
+        piece_.promotion_letters = letters;
+        return true;
+    }
+    if (keyword(line, "Flags:", rest)) {
+        static constexpr std::pair<const char*, u32> flag_words[] = {
+            {"royal", flag_royal}, {"castle", flag_castle}, {"set_ep", flag_set_ep}, {"take_ep", flag_take_ep}};
+        for (const char* item = rest; item;) {
+            item = skip_blanks(item);
+            for (const auto& [word, bit] : flag_words)
+                if (begins_with(item, word)) piece_.flags |= bit;
+            item = std::strchr(item, ',');
+            if (item) ++item;
+        }
+        return true;
+    }
+    if (keyword(line, "Value:", rest)) {
+        long value = 0;
+        if (read_int(rest, value)) piece_.value = static_cast<i32>(value);
+        return true;
+    }
+    return true;
+}
+
+bool section_reader::handle_board(const char* rest) {
+    // One board per section: pieces and zones already read belong to the first.
+    if (board_set_) return false;
+    long files = 0, ranks = 0;
+    const char* p = rest;
+    if (!read_int(p, files) || *p++ != 'x' || !read_int(p, ranks)) return false;
+    if (files < 1 || ranks < 1 || files > 16 || ranks > 16 || (files < 8 && ranks < 8) || files * ranks > 128)
+        return false;
+    set_board_size(g_, static_cast<int>(files), static_cast<int>(ranks));
+    reset_movement_tables();
+    board_set_ = true;
+    return true;
+}
+
+// "white e1-g1 with h1": side, king square, destination, partner square.
+void section_reader::handle_castle(const char* rest) {
+    const char* p = skip_blanks(rest);
+    int side;
+    if (begins_with(p, "white")) side = 0;
+    else if (begins_with(p, "black")) side = 1;
+    else return;
+    p = skip_blanks(p + 5);
+    const int king = read_square(p);
+    p = skip_blanks(p);
+    if (king < 0 || *p++ != '-') return;
+    p = skip_blanks(p);
+    const int destination = read_square(p);
+    const char* with = std::strstr(p, "with");
+    if (destination < 0 || !with) return;
+    p = skip_blanks(with + 4);
+    const int partner = read_square(p);
+    if (partner < 0) return;
+    define_castling(side, king, destination, partner);
+}
+
+void section_reader::handle_rule(const char* rest) {
+    const char* text = skip_blanks(rest);
+    if (std::strstr(text, "taboo")) set_rule_flags(g_, rule_taboo);
+    for (const rule_condition& c : rule_conditions) {
+        if (!begins_with(text, c.word)) continue;
+        set_rule_flags(g_, c.rule_flag);
+        // The result words are tried in this order, wherever they stand.
+        static constexpr std::pair<const char*, i16> results[] = {
+            {"loss", 16000}, {"win", -16000}, {"draw", 0}, {"illegal", 16500}};
+        for (const auto& [word, score] : results) {
+            if (!std::strstr(text, word)) continue;
+            const bool negate = c.for_bare_side && score != 16500;
+            g_->rule_scores.*c.score = static_cast<i16>(negate ? -score : score);
+            break;
+        }
+        return;
+    }
+}
+
+// A movement text adds to a descriptor; a text that finds no leaper table
+// left would give a descriptor with every bit set, so the section is refused.
+bool section_reader::add_movement(movement_descriptor& into, const char* text) {
+    const movement_descriptor d = parse_movement(text);
+    if (d == ~0u) return false;
+    into |= d;
+    return true;
+}
+
+bool section_reader::add_pending() {
+    pending_ = false;
+    return add_parsed_piece(g_, piece_) != 0;
+}
+
+// The first zone, in definition order, whose name begins the text before
+// the separator (blanks skipped); the empty set when none does.
+large_bitboard section_reader::zone_named_by(const char* text, const char* end) const {
+    const char* p = skip_blanks(text);
+    const std::size_t length = p < end ? static_cast<std::size_t>(end - p) : 0;
+    for (const named_zone& z : zones_)
+        if (z.name.size() <= length && std::strncmp(p, z.name.c_str(), z.name.size()) == 0) return z.squares;
+    return 0;
+}
+
+game* section_reader::finish() {
+    game* g = nullptr;
+    const bool complete = (!pending_ || add_pending()) && board_set_ && start_position_fits(g_);
+    zones_.clear();
+    if (!complete) return nullptr;
+    std::swap(g, g_);
+    sort_piece_types_by_value(g);
+    analyse_piece_types(g);
+    derive_piece_eval_parameters(g);
+    init_evaluation_tables(g);
+    build_super_piece_reach();
+    return g;
+}
+
+}  // namespace
+
+int add_parsed_piece(game* g, parsed_piece& piece) {
+    int added = 0;
+    // A type without letters could never be placed or named in a position.
+    if (g && !piece.symbols.empty() && !piece.notation_letter.empty() &&
+        add_piece_type(g, piece.move_descriptor, piece.has_capture ? piece.capture_descriptor : piece.move_descriptor,
+                       static_cast<u8>(piece.flags & 0xFF), piece.promotion_zone, piece.promotion_letters.c_str(),
+                       piece.name.c_str(), piece.symbols.c_str(), piece.notation_letter.c_str())) {
+        piece_set& ps = g->piece_set;
+        const int t = ps.type_count - 1;
+        if (g->large_board_copy) ps.special_zone[t].large = piece.special_zone;
+        else ps.special_zone[t].small = low_word(piece.special_zone);
+        ps.special_descriptor[t] = piece.special_move;
+        const i32 value = piece.value < -32767 ? -32767 : piece.value > 32767 ? 32767 : piece.value;
+        ps.piece_value[t] = static_cast<i16>(value);
+        added = 1;
+    }
+    piece = parsed_piece{};
+    return added;
+}
+
+void read_variant_names(const char* path) {
+    file_variant_names.clear();
+    file_variant_count = 0;
+    file_closer f{path ? std::fopen(path, "r") : nullptr};
+    if (!f.file) return;
+    char line[line_limit];
+    while (std::fgets(line, sizeof line, f.file)) {
+        clean_line(line);
+        const char* rest = nullptr;
+        if (keyword(line, "Variant:", rest)) file_variant_names.emplace_back(skip_blanks(rest));
+    }
+    file_variant_count = static_cast<int>(file_variant_names.size());
+}
+
+game* load_variant_from_file(const char* path, const char* name) {
+    if (!path || !name) return nullptr;
+    file_closer f{std::fopen(path, "r")};
+    if (!f.file) return nullptr;
+    std::unique_ptr<section_reader> section;
+    char line[line_limit];
+    while (std::fgets(line, sizeof line, f.file)) {
+        clean_line(line);
+        const char* rest = nullptr;
+        if (keyword(line, "Variant:", rest)) {
+            if (section) break;
+            if (std::strstr(rest, name)) section = std::make_unique<section_reader>(name);
+            continue;
+        }
+        if (section && !section->handle(line)) return nullptr;
+    }
+    return section ? section->finish() : nullptr;
+}
+
+game* setup_variant_from_file() {
+    if (variant_file_path.empty() || selected_file_variant < 0 ||
+        selected_file_variant >= static_cast<int>(file_variant_names.size()))
+        return nullptr;
+    return load_variant_from_file(variant_file_path.c_str(), file_variant_names[selected_file_variant].c_str());
+}
+
+}  // namespace vexlar

@@ -1,0 +1,52 @@
+// Variants defined in a variant configuration file, and the process-wide
+// state of that file that the front end offers and selects from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/game.h"
+
+namespace vexlar {
+
+// Names of the file's variants in file order, as the last read found them.
+extern std::vector<std::string> file_variant_names;
+extern int file_variant_count;
+// The file in use (empty: none) and the index of the chosen variant in
+// file_variant_names.
+extern std::string variant_file_path;
+extern int selected_file_variant;
+
+// The piece being defined between a "Piece:" line and the line that ends it.
+struct parsed_piece {
+    large_bitboard special_zone = 0;
+    large_bitboard promotion_zone = 0;
+    std::string name;
+    std::string notation_letter;
+    std::string symbols;
+    std::string promotion_letters;
+    movement_descriptor move_descriptor = 0;
+    movement_descriptor capture_descriptor = 0;
+    movement_descriptor special_move = 0;
+    u32 flags = 0;
+    i32 value = 0;
+    bool has_capture = false;
+};
+
+// Replaces file_variant_names with the names of every "Variant:" line; a
+// file that cannot be opened leaves the list empty.
+void read_variant_names(const char* path);
+
+// Builds the game of the first section whose "Variant:" line contains the
+// name; none when the file cannot be read, no section matches, or the
+// section cannot be played as written.
+game* load_variant_from_file(const char* path, const char* name);
+
+// The set-up of the selected file variant; reads the file again each time.
+game* setup_variant_from_file();
+
+// Turns the pending piece into a piece type and empties it. Returns 1, or 0
+// when the type could not be added (no symbols, or 16 types already).
+int add_parsed_piece(game* g, parsed_piece& piece);
+
+}  // namespace vexlar

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "board/castling.h"
+#include "variant_checks.h"
+#include "variants/setups.h"
+#include "variants/variant_file.h"
+
+namespace vexlar::testing {
+namespace {
+
+std::string fixture(const char* name) { return std::string(VEXLAR_TEST_DATA_DIR) + "/variants/" + name; }
+
+// A variant file written for one test and removed afterwards.
+class scratch_file {
+public:
+    explicit scratch_file(const std::string& text) {
+        static int serial = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("vexlar_variant_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".ini"))
+                    .string();
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~scratch_file() { std::remove(path_.c_str()); }
+    const char* path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+game_ptr load(const std::string& path, const char* name) {
+    prepare_process_tables();
+    game_ptr g(load_variant_from_file(path.c_str(), name));
+    if (g) {
+        g->tt_entries = 1024;
+        start_new_game(g.get());
+        g->error_output = capture_error;
+    }
+    return g;
+}
+
+// A playable section around the lines given: a King and a Wazir on 8x8.
+std::string section(const std::string& lines, const std::string& board = "Board: 8x8\n",
+                    const std::string& fen = "FEN: \"4k3/8/8/8/8/8/8/3WK3 w - - 0 1\"\n") {
+    return "Variant: Test\n" + board + fen +
+           "Piece: King\nMove: leap (0,1)|(1,1)\nSymbol: \"K\" \"K,k\"\nFlags: royal\n\n"
+           "Piece: Wazir\nMove: leap (0,1)\nSymbol: \"W\" \"W,w\"\nValue: 150\n\n" +
+           lines;
+}
+
+TEST(VariantFile, ChoosesTheFirstSectionWhoseNameContainsTheText) {
+    game_ptr mini = load(fixture("sections.ini"), "Mini");
+    ASSERT_TRUE(mini);
+    EXPECT_EQ(mini->variant_name, "Mini");
+    EXPECT_EQ(mini->piece_set.type_count, 2);  // the blank line ends the first piece only once
+    EXPECT_EQ(mini->piece_set.piece_name[0], "Wazir");
+    EXPECT_EQ(mini->piece_set.piece_name[1], "King");
+    EXPECT_FALSE(mini->board.large_board);
+
+    game_ptr shogi = load(fixture("sections.ini"), "shogi");
+    ASSERT_TRUE(shogi);
+    EXPECT_EQ(shogi->variant_name, "shogi");
+    EXPECT_EQ(shogi->piece_set.type_count, 3);
+    EXPECT_TRUE(shogi->board.large_board);
+    EXPECT_EQ(board_width, 8);
+    EXPECT_EQ(board_height, 5);
+    EXPECT_TRUE(position_is_consistent(*shogi));
+    EXPECT_EQ(legal_moves_of(shogi.get()).size(), 8u);  // Gold c2 d2 e2 c1, King d2 e2 f2 f1
+
+    EXPECT_FALSE(load(fixture("sections.ini"), "Maxi"));
+    EXPECT_FALSE(load(fixture("no_such_file.ini"), "Mini"));
+}
+
+TEST(VariantFile, RuleWordsSetScoresAndFlags) {
+    game_ptr g = load(fixture("rules.ini"), "Rules");
+    ASSERT_TRUE(g);
+    const rule_scores& r = g->rule_scores;
+    EXPECT_EQ(r.stalemate_score, -16000);
+    EXPECT_EQ(r.lone_king_score, 16000);
+    EXPECT_EQ(r.flag_score, 0);
+    EXPECT_EQ(r.checkmate_score, 16500);
+    EXPECT_EQ(r.repetition_score, 16000);
+    EXPECT_EQ(r.no_pieces_score, -16000);
+    EXPECT_EQ(g->board.rule_flags & (rule_captureanyflag | rule_captureallflags | rule_taboo),
+              rule_captureanyflag | rule_taboo);
+
+    game_ptr flags = load(fixture("rules.ini"), "Flags");
+    ASSERT_TRUE(flags);
+    EXPECT_TRUE(flags->board.rule_flags & rule_captureallflags);
+    EXPECT_EQ(flags->rule_scores.flag_score, -16000);
+    // "WhiteFlag:" squares are the ones black must reach, and a blank
+    // after a comma makes the item unreadable.
+    EXPECT_EQ(flags->flag_squares[1].small, single_bit<bitboard>(sq("d4")) | single_bit<bitboard>(sq("e4")));
+    EXPECT_EQ(flags->flag_squares[0].small, single_bit<bitboard>(sq("d5")));
+}
+
+TEST(VariantFile, ZonesAreFoundByTheBeginningOfTheirName) {
+    game_ptr two = load(fixture("zones.ini"), "Two zones");
+    ASSERT_TRUE(two);
+    const int pawn = type_of(two.get(), 'P');
+    EXPECT_EQ(two->piece_set.special_zone[pawn].small, 0xFFULL << 16);  // the zone "rank"
+    EXPECT_EQ(two->piece_set.promotion_zone[pawn].small, 0xFFULL << 56);
+    EXPECT_EQ(two->piece_set.promotion_choices[pawn], 0);  // "K" is defined after the pawn
+    EXPECT_EQ(two->piece_set.piece_flags[type_of(two.get(), 'K')], flag_royal | flag_castle);
+    EXPECT_EQ(two->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)");
+    EXPECT_EQ(destinations_from(two.get(), "a2"), std::vector<std::string>{"a3"});
+
+    game_ptr one = load(fixture("zones.ini"), "One zone");
+    ASSERT_TRUE(one);
+    const int p = type_of(one.get(), 'P');
+    EXPECT_EQ(one->piece_set.special_zone[p].small, 0xFFULL << 8);
+    EXPECT_EQ(one->piece_set.promotion_zone[p].small, 0u);
+    // "(" and the text, cut to 49 characters.
+    EXPECT_EQ(one->xboard_pieces, "(P...........................Kp..................");
+    std::vector<std::string> pawn_moves = destinations_from(one.get(), "a2");
+    std::sort(pawn_moves.begin(), pawn_moves.end());
+    EXPECT_EQ(pawn_moves, (std::vector<std::string>{"a3", "a4"}));
+}
+
+TEST(VariantFile, ReadingNamesReplacesTheList) {
+    read_variant_names(fixture("names.ini").c_str());
+    EXPECT_EQ(file_variant_names, (std::vector<std::string>{"First one", "Second"}));
+    EXPECT_EQ(file_variant_count, 2);
+    read_variant_names(fixture("other_names.ini").c_str());
+    EXPECT_EQ(file_variant_names, std::vector<std::string>{"Third"});
+    EXPECT_EQ(file_variant_count, 1);
+    read_variant_names(fixture("no_such_file.ini").c_str());
+    EXPECT_TRUE(file_variant_names.empty());
+    EXPECT_EQ(file_variant_count, 0);
+}
+
+TEST(VariantFile, TheSelectedVariantIsReadFromTheFileInUse) {
+    variant_file_path = fixture("sections.ini");
+    read_variant_names(variant_file_path.c_str());
+    selected_file_variant = 1;
+    game_ptr g(setup_variant_from_file());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->variant_name, "Minishogi");
+    for (const int bad : {-1, 2}) {
+        selected_file_variant = bad;
+        EXPECT_FALSE(game_ptr(setup_variant_from_file()));
+    }
+    variant_file_path.clear();
+    selected_file_variant = 0;
+    EXPECT_FALSE(game_ptr(setup_variant_from_file()));
+    file_variant_names.clear();
+    file_variant_count = 0;
+}
+
+TEST(VariantFile, BoardSizes) {
+    const struct {
+        const char* board;
+        int files, ranks;  // 0: the load fails
+    } cases[] = {
+        {"8x8", 8, 8},   {"10x8", 10, 8}, {"16x8", 16, 8}, {"8x16", 8, 16}, {"8x6", 8, 6}, {"12x10", 12, 10},
+        {"16x16", 0, 0}, {"7x7", 0, 0},   {"0x9", 0, 0},   {"9x0", 0, 0},   {"17x7", 0, 0}, {"16x9", 0, 0},
+        {"-8x8", 0, 0},  {"8 x 8", 0, 0}, {"x8", 0, 0},    {"8x", 0, 0},    {"", 0, 0},     {"99999999999999999999x8", 0, 0},
+    };
+    for (const auto& c : cases) {
+        // A start position that fills the declared board: a King in each corner.
+        std::string position = "k7/8/8/8/8/8/8/3WK3";
+        if (c.files) {
+            position.clear();
+            for (int r = c.ranks - 1; r >= 0; --r) {
+                if (r == c.ranks - 1) {
+                    position += 'k';
+                    position += std::to_string(c.files - 1);
+                } else if (r == 0) {
+                    position += std::to_string(c.files - 2);
+                    position += "WK";
+                } else {
+                    position += std::to_string(c.files);
+                }
+                if (r) position += "/";
+            }
+        }
+        const scratch_file file(
+            section("", std::string("Board: ") + c.board + "\n", "FEN: \"" + position + " w - - 0 1\"\n"));
+        game_ptr g = load(file.path(), "Test");
+        EXPECT_EQ(static_cast<bool>(g), c.files != 0) << c.board;
+        if (!g) continue;
+        EXPECT_EQ(g->board.large_board, c.files != 8 || c.ranks != 8) << c.board;
+        EXPECT_EQ(board_width, c.files);
+        EXPECT_EQ(board_height, c.ranks);
+        EXPECT_TRUE(position_is_consistent(*g)) << c.board;
+        EXPECT_FALSE(legal_moves_of(g.get()).empty()) << c.board;
+    }
+}
+
+// Files that cannot be played as written are refused as a whole; the rest
+// of the cases show what is passed over instead.
+TEST(VariantFile, BadSectionsAreRefused) {
+    std::string many_pieces, many_zones, many_leaps;
+    for (int i = 0; i < 15; ++i)
+        many_pieces += "Piece: P" + std::to_string(i) + "\nMove: leap (0,1)\nSymbol: \"" + char('A' + i) + "\" \"" +
+                       char('A' + i) + "\"\n\n";
+    for (int i = 0; i < 127; ++i) many_zones += "Zone: z" + std::to_string(i) + " = a1\n";
+    // Fifteen vectors that no table can share, after the two of the section.
+    for (int i = 0; i < 15; ++i)
+        many_leaps += "Piece: L" + std::to_string(i) + "\nMove: leap (1," + std::to_string(i + 2) + ")\nSymbol: \"" +
+                      char('A' + i) + "\" \"" + char('A' + i) + "\"\n\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"empty file", "", false},
+        {"no section", "Board: 8x8\nPiece: King\n", false},
+        {"no board", "Variant: Test\nFEN: \"8/8/8/8/8/8/8/8 w - -\"\nRule: stalemate win\n", false},
+        {"piece before the board", "Variant: Test\nPiece: King\nBoard: 8x8\n", false},
+        {"zone before the board", "Variant: Test\nZone: z = a1\nBoard: 8x8\n", false},
+        {"second board", section("Board: 10x8\n"), false},
+        {"piece without symbols", section("Piece: Ghost\nMove: leap (1,1)\n"), false},
+        {"piece without notation letter", section("Piece: Ghost\nMove: leap (1,1)\nSymbol: \"\" \"G,g\"\n"), false},
+        {"sixteen pieces", section(many_pieces.substr(0, many_pieces.rfind("Piece:"))), true},
+        {"seventeen pieces", section(many_pieces), false},
+        {"128 zones", section(many_zones + "Zone: last = h8\n"), true},
+        {"129 zones", section(many_zones + "Zone: one = h8\nZone: two = h8\n"), false},
+        {"leaper tables run out", section(many_leaps), false},
+        {"no start position", section("", "Board: 8x8\n", ""), false},
+        {"start position with a long rank", section("", "Board: 8x8\n", "FEN: \"4k4/8/8/8/8/8/8/3WK3 w\"\n"), false},
+        {"start position with a short rank", section("", "Board: 8x8\n", "FEN: \"4k2/8/8/8/8/8/8/3WK3 w\"\n"), false},
+        {"start position with a rank too many", section("", "Board: 8x8\n", "FEN: \"8/4k3/8/8/8/8/8/8/3WK3 w\"\n"),
+         false},
+        {"start position with an unknown letter", section("", "Board: 8x8\n", "FEN: \"4k3/8/8/8/8/8/8/3QK3 w\"\n"),
+         false},
+        {"start position with a trailing slash", section("", "Board: 8x8\n", "FEN: \"4k3/8/8/8/8/8/8/3WK3/ w\"\n"),
+         true},
+        {"start position without quotes", section("", "Board: 8x8\n", "FEN: 4k3/8/8/8/8/8/8/3WK3 w\n"), false},
+        {"squares off the board are passed over",
+         section("Zone: far = a9, i1,z1,A1,a0,a1\nExclude: h9, i8\nWhiteFlag: a99999999999\n"), true},
+        {"castling with squares off the board", section("Piece: Rook\nMove: slide (H,V)\nSymbol: \"R\" \"R,r\"\n"
+                                                        "Castle: white e1-i1 with j1\nCastle: white e1-g1\n"),
+         true},
+        {"lines without separators",
+         section("Piece: Ghost\nMove: leap (1,1)\nSymbol: \"G\" \"G,g\"\n"
+                 "Zone: nothing\nSpecial: step 2N\nPromotion: z\nSymbol: K\nCastle: white\nFlags:\nValue: many\n"),
+         true},
+        {"piece lines without a piece", "Variant: Test\nMove: leap (1,1)\nValue: 5\n" + section("").substr(14), true},
+        {"a huge value", section("Piece: Heavy\nMove: leap (1,1)\nSymbol: \"H\" \"H,h\"\nValue: 99999999999\n"), true},
+    };
+    for (const auto& c : cases) {
+        const scratch_file file(c.text);
+        game_ptr g = load(file.path(), "Test");
+        EXPECT_EQ(static_cast<bool>(g), c.loads) << c.what;
+        EXPECT_TRUE(!g || position_is_consistent(*g)) << c.what;
+    }
+}
+
+TEST(VariantFile, LongLinesAreReadInPiecesAndCommentsAndTrailingBlanksGo) {
+    // The 4,096th character of a line begins a line of its own.
+    const scratch_file file(section("Piece: Ferz   \t  # the comment and the blanks before it go\n"
+                                    "Move: leap (1,1)\nSymbol: \"F\" \"F,f\"\n" +
+                                    std::string(4095, 'x') + "Value: 175\n"));
+    game_ptr g = load(file.path(), "Test");
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->piece_set.type_count, 3);
+    const int ferz = type_of(g.get(), 'F');
+    EXPECT_EQ(g->piece_set.piece_name[ferz], "Ferz");
+    EXPECT_EQ(g->piece_set.piece_value[ferz], 175);
+}
+
+TEST(VariantFile, ExcludedSquaresAreOffLimitsUntilTheNextSetup) {
+    const scratch_file file(section("Exclude: d4,e4\n"));
+    game_ptr g = load(file.path(), "Test");
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(has_bit(board_mask_64, sq("d4")));
+    set_position(g.get(), "4k3/8/8/8/8/3W4/8/4K3 w - - 0 1");
+    std::vector<std::string> wazir = destinations_from(g.get(), "d3");
+    std::sort(wazir.begin(), wazir.end());
+    EXPECT_EQ(wazir, (std::vector<std::string>{"c3", "d2", "e3"}));
+    const game_ptr next = start_setup(setup_chess);
+    EXPECT_TRUE(has_bit(board_mask_64, sq("d4")));
+}
+
+}  // namespace
+}  // namespace vexlar::testing
+
+namespace vexlar::testing {
+namespace {
+
+// The sample file shipped in data/: every variant loads, starts and plays.
+TEST(SampleVariantFile, EveryVariantLoadsStartsAndPlays) {
+    const std::string path = std::string(VEXLAR_TEST_DATA_DIR) + "/../data/variants.ini";
+    read_variant_names(path.c_str());
+    ASSERT_EQ(file_variant_names,
+              (std::vector<std::string>{"Throne Chess", "Cornerless Courier", "Palace Skirmish"}));
+    const struct {
+        int files, ranks, first_ply_moves;
+        u32 rule_flags;
+    } expected[] = {
+        {8, 8, 20, rule_captureallflags},
+        {10, 8, 20, 0},
+        {9, 6, 40, rule_taboo | rule_captureanyflag},
+    };
+    for (int i = 0; i < file_variant_count; ++i) {
+        const std::string name = file_variant_names[i];
+        SCOPED_TRACE(name);
+        game_ptr g = load(path, name.c_str());
+        ASSERT_TRUE(g);
+        EXPECT_EQ(board_width, expected[i].files);
+        EXPECT_EQ(board_height, expected[i].ranks);
+        EXPECT_EQ(g->board.rule_flags & (rule_captureallflags | rule_captureanyflag | rule_taboo),
+                  expected[i].rule_flags);
+        EXPECT_TRUE(position_is_consistent(*g));
+        EXPECT_EQ(static_cast<int>(legal_moves_of(g.get()).size()), expected[i].first_ply_moves);
+        EXPECT_TRUE(plays_consistently(g.get(), 80, 99));
+    }
+    file_variant_names.clear();
+    file_variant_count = 0;
+}
+
+}  // namespace
+}  // namespace vexlar::testing
