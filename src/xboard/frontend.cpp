@@ -11,7 +11,6 @@ variant_setup seirawan_setup = nullptr;
 move_list legal_moves{};
 char message_buffer[line_buffer_size];
 char handler_line[line_buffer_size];
-std::string variant_file_path;
 
 game* current_game = nullptr;
 char input_line[line_buffer_size];

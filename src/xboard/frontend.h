@@ -8,6 +8,7 @@
 #include "board/game.h"
 #include "board/move.h"
 #include "variants/setups.h"
+#include "variants/variant_file.h"
 
 namespace vexlar {
 
@@ -25,7 +26,6 @@ extern variant_setup seirawan_setup;
 extern move_list legal_moves;  // of the side to move, for "moves" and "lift"
 extern char message_buffer[line_buffer_size];
 extern char handler_line[line_buffer_size];
-extern std::string variant_file_path;  // empty: no variant file
 
 // The command loop's own state.
 extern game* current_game;  // none until a command creates a game
