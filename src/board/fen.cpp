@@ -1,11 +1,13 @@
 #include "board/fen.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "board/castling.h"
 #include "board/game.h"
 #include "board/geometry.h"
+#include "board/make_move.h"
 #include "board/piece_set.h"
 #include "board/zobrist.h"
 #include "search/eval_tables.h"
@@ -35,9 +37,28 @@ int read_square(const char* p) {
 }
 
 template <class S>
+void lift_piece(game* g, int square) {
+    board& b = g->board;
+    const S keep = ~single_bit<S>(square);
+    const int type = b.square_piece[square];
+    const int side = has_bit(slot<S>(b.side_set[0]), square) ? 0 : 1;
+    slot<S>(b.side_set[side]) &= keep;
+    slot<S>(b.type_set[type]) &= keep;
+    slot<S>(b.unmoved_set) &= keep;
+    slot<S>(b.royal_set) &= keep;
+    b.position_key ^= zobrist_keys[type][side][square];
+    b.material[side] -= g->piece_set.piece_value[type];
+    b.psq_sum -= piece_square_table[type][side][square];
+}
+
+template <class S>
 void place_piece(game* g, int side, int type, int square) {
     board& b = g->board;
     const S bit = single_bit<S>(square);
+    // A rank written too long runs into the rank above, which is already
+    // placed; the later letter takes the square so that the board keeps one
+    // piece per square.
+    if ((slot<S>(b.side_set[0]) | slot<S>(b.side_set[1])) & bit) lift_piece<S>(g, square);
     slot<S>(b.side_set[side]) |= bit;
     slot<S>(b.type_set[type]) |= bit;
     slot<S>(b.unmoved_set) |= bit;
@@ -78,6 +99,9 @@ void parse_fen_layout(game* g, const char* text) {
     g->ply_count = 0;
     clear_board(b);
     std::memset(g->repetition_counts, 0, sizeof g->repetition_counts);
+    // A text that stops early leaves the clock at 0, not at the last game's.
+    if (g->halfmove_history.empty()) reserve_history(g, initial_history_capacity);
+    g->halfmove_history[0] = 0;
 
     const char* p = text;
     int square = (height - 1) * width;
@@ -105,6 +129,9 @@ void parse_fen_layout(game* g, const char* text) {
         }
         if (square > 4 * squares) square = 4 * squares;  // keeps absurd runs from overflowing
     }
+    // Ranks beyond the board are dropped like squares beyond it, rather than
+    // being read as the fields that follow.
+    while (*p && *p != ' ' && *p != '[') ++p;
 
     p = skip_blanks(p);
     if (*p == '[') {
@@ -184,7 +211,6 @@ void parse_fen_layout(game* g, const char* text) {
         clock = clock * 10 + (*p++ - '0');
         if (clock > 255) clock = 255;
     }
-    if (g->halfmove_history.empty()) reserve_history(g, initial_history_capacity);
     g->halfmove_history[0] = static_cast<u8>(clock);
 
     std::memset(g->repetition_counts, 0, sizeof g->repetition_counts);
@@ -199,6 +225,97 @@ void parse_fen(game* g, const char* text) {
     if (!g || !text) return;
     if (g->board.large_board) parse_fen_layout<large_bitboard>(g, text);
     else parse_fen_layout<bitboard>(g, text);
+}
+
+namespace {
+
+constexpr std::size_t fen_buffer_size = 4096;
+
+// Appends to a fixed buffer and silently stops at its end.
+struct fen_writer {
+    char* out;
+    std::size_t used = 0;
+
+    void put(char c) {
+        if (used + 1 < fen_buffer_size) out[used++] = c;
+        out[used] = 0;
+    }
+    void put(const char* text) {
+        while (*text) put(*text++);
+    }
+    void put_number(unsigned long long n) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%llu", n);
+        put(digits);
+    }
+};
+
+// A type with letters for one side only has no letter for the other; '?'
+// makes such a position fail to read back instead of changing colour.
+char fen_letter(const piece_set& ps, int type, int side) {
+    if (type >= ps.type_count) return '?';
+    const std::string& symbols = ps.piece_symbols[type];
+    char letter = 0;
+    if (side == 0) {
+        letter = symbols.empty() ? 0 : symbols[0];
+    } else {
+        const std::size_t comma = symbols.find(',');
+        if (comma != std::string::npos && comma + 1 < symbols.size()) letter = symbols[comma + 1];
+    }
+    return std::isalpha(static_cast<unsigned char>(letter)) ? letter : '?';
+}
+
+template <class S>
+void format_board(const game* g, fen_writer& w) {
+    const board& b = g->board;
+    const int width = is_large_v<S> ? board_width : 8;
+    const int height = is_large_v<S> ? board_height : 8;
+    const S white = slot<S>(b.side_set[0]), occupied = white | slot<S>(b.side_set[1]);
+    for (int rank = height - 1; rank >= 0; --rank) {
+        int run = 0;
+        for (int file = 0; file < width; ++file) {
+            const int square = rank * width + file;
+            if (!has_bit(occupied, square)) {
+                ++run;
+                continue;
+            }
+            if (run) w.put_number(static_cast<unsigned>(run));
+            run = 0;
+            w.put(fen_letter(g->piece_set, b.square_piece[square], has_bit(white, square) ? 0 : 1));
+        }
+        if (run) w.put_number(static_cast<unsigned>(run));
+        if (rank) w.put('/');
+    }
+}
+
+}  // namespace
+
+const char* format_fen(game* g, char* buffer) {
+    static char own_buffer[fen_buffer_size];
+    fen_writer w{buffer ? buffer : own_buffer};
+    w.out[0] = 0;
+    if (!g) return w.out;
+    const board& b = g->board;
+    if (b.large_board) format_board<large_bitboard>(g, w);
+    else format_board<bitboard>(g, w);
+
+    w.put(b.side_to_move ? " b " : " w ");
+    const bool white_castles = can_castle(b, 0), black_castles = can_castle(b, 1);
+    if (white_castles) w.put("KQ");
+    if (black_castles) w.put("kq");
+    if (!white_castles && !black_castles) w.put('-');
+
+    w.put(' ');
+    const char* ep_name = b.ep_square ? square_names[b.ep_square] : nullptr;
+    w.put(ep_name ? ep_name : "-");
+
+    w.put(' ');
+    const u64 ply = g->ply_count;
+    w.put_number(ply < g->halfmove_history.size() ? g->halfmove_history[ply] : 0);
+    w.put(' ');
+    const u64 plies = (ply % 2 == 1 && b.side_to_move == 0) ? ply + 1 : ply;
+    w.put_number(plies / 2 + 1);
+    return w.out;
 }
 
 }  // namespace vexlar
