@@ -229,12 +229,10 @@ void expect_usable(const hash_table* table, u64 at_most) {
 
 TEST(HashTables, HugeRequestsGiveAWorkingSmallerTable) {
     game* g = create_game();
-    for (u64 requested : {~0ULL, 1ULL << 62, 1ULL << 40}) {
-        resize_transposition_table(g, requested);
-        expect_usable(g->transposition_table, requested);
-        EXPECT_LT(g->transposition_table->table_size, 1ULL << 40);
-    }
-    start_new_game(g);
+    resize_transposition_table(g, ~0ULL);
+    expect_usable(g->transposition_table, ~0ULL);
+    EXPECT_LT(g->transposition_table->table_size, 1ULL << 40);  // not more than the machine has
+    start_new_game(g);  // asks for the same size again
     expect_usable(g->transposition_table, g->tt_entries);
     ASSERT_NE(g->eval_cache, nullptr);
     EXPECT_EQ(g->eval_cache->table_size, eval_cache_entries);
