@@ -340,7 +340,10 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
 
     const int pawns_total = pawns[white] + pawns[black];
     const int pieces = n[white] + n[black] - pawns_total;
-    if (pieces <= 5) s += material > 0 ? 4 * pawns_total - 2 * pieces : 2 * pieces - 4 * pawns_total;
+    // With few pieces left the side ahead in material wants pawns kept and
+    // pieces traded. Level material favours neither side.
+    if (pieces <= 5 && material != 0)
+        s += material > 0 ? 4 * pawns_total - 2 * pieces : 2 * pieces - 4 * pawns_total;
     if (pawns[white] <= 4) s += 5 * (pawns[white] - 5) - (pawns[white] == 0 ? 5 : 0);
     if (pawns[black] <= 4) s += 5 * (5 - pawns[black]) + (pawns[black] == 0 ? 5 : 0);
     s = to_score(s);
