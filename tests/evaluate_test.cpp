@@ -8,18 +8,28 @@
 #include "search/eval_tables.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
+#include "variants/setups.h"
 
 using namespace vexlar;
 using namespace vexlar::testing;
 
 namespace {
 
-// Orthodox chess, analysed, with its evaluation tables and fresh hash tables.
+// Orthodox chess with fresh hash tables: the built-in set-up on 8 files,
+// the same pieces analysed on a wider board for the large layout.
 // Values: Q 950, R 500, B 325, N 320, P 100.
 game_ptr evaluated_chess(int files = 8) {
-    game_ptr g = analysed_chess(files, 8);
-    init_evaluation_tables(g.get());
-    g->tt_entries = 1024;
+    // What the front end builds at start-up.
+    static const bool keys_ready = (init_attack_tables_64(), init_zobrist_keys(), true);
+    (void)keys_ready;
+    game_ptr g(nullptr, destroy_game);
+    if (files == 8) {
+        g.reset(setup_chess());
+    } else {
+        g = analysed_chess(files, 8);
+        init_evaluation_tables(g.get());
+    }
+    resize_transposition_table(g.get(), 1024);
     start_new_game(g.get());
     return g;
 }
@@ -94,6 +104,12 @@ TEST(Evaluation, NoWinningChancesGivePieceSquareSumOverSixteenWithoutTempo) {
     EXPECT_EQ(evaluate_fen(g.get(), "4k3/8/8/8/4N3/8/8/4K3 w - - 0 1"), 21 / 16);
     EXPECT_EQ(evaluate_fen(g.get(), "4k3/8/8/8/4N3/8/8/4K3 b - - 0 1"), -(21 / 16));
     EXPECT_FALSE(cached(g.get()));
+}
+
+TEST(Evaluation, FewPiecesAndLevelMaterialFavourNeitherSide) {
+    game_ptr g = evaluated_chess();
+    EXPECT_EQ(evaluate_fen(g.get(), "4k3/p7/8/8/8/8/P7/4K3 w - - 0 1"), 5);
+    EXPECT_EQ(evaluate_fen(g.get(), "4k3/p7/8/8/8/8/P7/4K3 b - - 0 1"), 5);
 }
 
 TEST(Evaluation, RookMopUpDrivesTheLoneKingToTheEdgeAndBringsTheKingClose) {
