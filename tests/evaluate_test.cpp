@@ -45,6 +45,23 @@ bool cached(game* g) { return probe_eval_cache(g->eval_cache, g->board.position_
 
 void set_fifty_counter(game* g, int plies) { g->halfmove_history[g->ply_count] = static_cast<u8>(plies); }
 
+struct term_case {
+    const char* pieces;
+    i32 expected;
+};
+
+// One term of each case's position, the kings added, on both layouts.
+template <std::size_t N>
+void expect_term(i32 evaluation_terms::*term, const char* kings, const term_case (&cases)[N]) {
+    for (int files : {8, 10}) {
+        game_ptr g = evaluated_chess(files);
+        for (const term_case& c : cases) {
+            place_pieces(g.get(), (std::string(kings) + " " + c.pieces).c_str());
+            EXPECT_EQ(evaluate_position_terms(g.get()).*term, c.expected) << c.pieces << ", " << files << " files";
+        }
+    }
+}
+
 // White a knight up in an opening position.
 const char* knight_up = "r1bqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3";
 
@@ -155,10 +172,7 @@ TEST(Evaluation, BishopAndKnightMateIsSteeredToTheBishopsCorners) {
 TEST(EvaluationTerms, PawnStructureOnBothLayouts) {
     // Advance 2 per rank; passed: the rank power scaled by the promotion gain
     // of 128; doubled: -5 for the rear pawn.
-    const struct {
-        const char* pawns;
-        i32 expected;
-    } cases[] = {
+    const term_case cases[] = {
         {"Pe2 Pe4", -5 + (2 + 3) + (6 + 15)},
         {"Pe2 Pd4", (2 + 3) + (6 + 15)},
         {"pe7 pe5", 5 - (2 + 3) - (6 + 15)},
@@ -168,20 +182,11 @@ TEST(EvaluationTerms, PawnStructureOnBothLayouts) {
         {"Pe6 pd7", 10 + 33 - (2 + 3)},  // d7 does not stop e6
         {"Pe5 pd7", 8 - 2},           // neither is passed
     };
-    for (int files : {8, 10}) {
-        game_ptr g = evaluated_chess(files);
-        for (const auto& c : cases) {
-            place_pieces(g.get(), (std::string("Ka1 kh8 ") + c.pawns).c_str());
-            EXPECT_EQ(evaluate_position_terms(g.get()).pawn_structure, c.expected) << c.pawns << ", " << files;
-        }
-    }
+    expect_term(&evaluation_terms::pawn_structure, "Ka1 kh8", cases);
 }
 
 TEST(EvaluationTerms, RooksOnOpenFilesSeventhRankAndDoubledSliders) {
-    const struct {
-        const char* pieces;
-        i32 expected;
-    } cases[] = {
+    const term_case cases[] = {
         {"Rd1", 20},        // open file
         {"Rd1 pd6", 5},     // only an enemy pawn: half-open
         {"Rd1 Pd2", 0},     // own pawn
@@ -193,13 +198,7 @@ TEST(EvaluationTerms, RooksOnOpenFilesSeventhRankAndDoubledSliders) {
         {"Bb2 Bc1", 2},     // on one anti-diagonal
         {"bb7 bd5", -2},
     };
-    for (int files : {8, 10}) {
-        game_ptr g = evaluated_chess(files);
-        for (const auto& c : cases) {
-            place_pieces(g.get(), (std::string("Kh1 ka8 ") + c.pieces).c_str());
-            EXPECT_EQ(evaluate_position_terms(g.get()).lines, c.expected) << c.pieces << ", " << files;
-        }
-    }
+    expect_term(&evaluation_terms::lines, "Kh1 ka8", cases);
 }
 
 TEST(EvaluationTerms, RookPawnWithTheWrongBishopAgainstAKingThatHoldsTheCorner) {
@@ -261,10 +260,7 @@ TEST(EvaluationTerms, KingCentreAndSafety) {
 TEST(EvaluationTerms, HangingPieces) {
     // An eighth of the value of an undefended piece, or of the difference
     // to each cheaper type that attacks a defended one.
-    const struct {
-        const char* pieces;
-        i32 expected;
-    } cases[] = {
+    const term_case cases[] = {
         {"Ne5 pd6", -320 / 8},
         {"Ne5 Pd4 pd6", -(320 - 100) / 8},
         {"Ne5 Pd4 bc7", 0},  // the attacker is worth more
@@ -272,13 +268,7 @@ TEST(EvaluationTerms, HangingPieces) {
         {"nd4 Pe3", 320 / 8},
         {"Nb7", 0},  // only the king attacks it
     };
-    for (int files : {8, 10}) {
-        game_ptr g = evaluated_chess(files);
-        for (const auto& c : cases) {
-            place_pieces(g.get(), (std::string("Kh1 ka8 ") + c.pieces).c_str());
-            EXPECT_EQ(evaluate_position_terms(g.get()).hanging, c.expected) << c.pieces << ", " << files;
-        }
-    }
+    expect_term(&evaluation_terms::hanging, "Kh1 ka8", cases);
 }
 
 TEST(EvaluationTerms, DevelopmentAndCastling) {
