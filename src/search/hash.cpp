@@ -1,5 +1,6 @@
 #include "search/hash.h"
 
+#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +22,7 @@ u64 memory_budget_bytes() {
 
 hash_table* create_table(u64 entries, std::size_t entry_size) {
     if (entries == 0) entries = 1;
+    entries = std::bit_floor(entries);  // the index is a mask of the key
     const u64 budget = memory_budget_bytes() / entry_size;
     while (entries > 1 && entries > budget) entries /= 2;
     auto* table = new (std::nothrow) hash_table{};
