@@ -24,3 +24,16 @@ u64 tt_size_setting = default_tt_entries;
 bool resend_options = false;
 
 }  // namespace vexlar
+
+#include "board/geometry.h"
+
+namespace vexlar {
+
+void apply_xboard_square_names() {
+    if (!xboard_mode || board_height <= 9) return;
+    for (int r = 0; r < board_height; ++r)
+        for (int f = 0; f < board_width; ++f)
+            if (char* name = square_names[r * board_width + f]) write_square_name(name, f, r);
+}
+
+}  // namespace vexlar

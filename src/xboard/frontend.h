@@ -39,3 +39,11 @@ extern u64 tt_size_setting;
 extern bool resend_options;
 
 }  // namespace vexlar
+
+namespace vexlar {
+
+// In XBoard mode boards of ten or more ranks number their ranks from 0, in
+// move input and in all output; the square names are rewritten so.
+void apply_xboard_square_names();
+
+}  // namespace vexlar
