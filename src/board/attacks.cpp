@@ -8,10 +8,12 @@ u64 line_tables_64[4][8][256];
 line_group row_groups_128[4];
 line_group column_groups_128[4];
 bool large_tables_ready = false;
-bool column_gather_by_multiply = false;
-large_bitboard column_gather_multiplier = 0;
+column_band column_bands[16];
+int column_band_count = 0;
 bitboard reach_table_64[64];
 large_bitboard reach_table_128[128];
+bitboard queen_lines_64[64];
+large_bitboard queen_lines_128[128];
 
 namespace {
 
@@ -82,12 +84,19 @@ void init_attack_tables_128() {
             }
         }
     }
-    // With no more ranks than files, bit i*W of a column lands on square
-    // (H-1)*W + i under this product and no two partial products meet.
-    column_gather_by_multiply = h <= w;
-    column_gather_multiplier = 0;
-    if (column_gather_by_multiply)
-        for (int j = 0; j < h; ++j) column_gather_multiplier |= single_bit<large_bitboard>((h - 1 - j) * w + j);
+    // In a band of n <= W ranks, bit i*W lands on square (n-1)*W + i under
+    // the band's product; the ranks above the band fall beyond its top rank.
+    column_band_count = 0;
+    for (int first = 0; first < h; first += w) {
+        column_band& band = column_bands[column_band_count++];
+        const int ranks = std::min(w, h - first);
+        band.first_rank = first;
+        band.shift_in = first * w;
+        band.shift_out = (ranks - 1) * w;
+        band.mask = (1u << ranks) - 1;
+        band.multiplier = 0;
+        for (int j = 0; j < ranks; ++j) band.multiplier |= single_bit<large_bitboard>((ranks - 1 - j) * w + j);
+    }
     std::fill(std::begin(reach_table_128), std::end(reach_table_128), large_bitboard{0});
     for (int s = 0; s < w * h; ++s) reach_table_128[s] = board_mask_128;
 }
@@ -95,13 +104,20 @@ void init_attack_tables_128() {
 void build_super_piece_reach() {
     for (int s = 0; s < 64; ++s) {
         bitboard reach = line_attacks<bitboard>(slider_attacks, 15, 0, s);
+        queen_lines_64[s] = reach;
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_64[0][t][s];
         reach_table_64[s] = reach & board_mask_64;
     }
-    if (!large_tables_ready) return;
+    // The large groups of an earlier large set-up stay allocated for its size,
+    // which may be narrower than an 8x8 board: read them only while they
+    // belong to the live board.
+    if (!large_tables_ready || row_groups_128[0].occupancy_bits != board_width ||
+        column_groups_128[0].occupancy_bits != board_height)
+        return;
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
         large_bitboard reach = line_attacks<large_bitboard>(slider_attacks, 15, 0, s);
+        queen_lines_128[s] = reach;
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_128[0][t][s];
         reach_table_128[s] = reach & board_mask_128;
     }

@@ -41,13 +41,31 @@ inline line_group& column_hopper_attacks_128 = column_groups_128[hopper_attacks]
 inline line_group& column_hopper_captures_128 = column_groups_128[hopper_captures];
 
 extern bool large_tables_ready;
-// True when the file occupancy of the large board can be gathered with one
-// multiply (no more ranks than files).
-extern bool column_gather_by_multiply;
-extern large_bitboard column_gather_multiplier;
+
+// The file occupancy of the large board is gathered in bands of at most as
+// many ranks as there are files: one multiply stacks such a band onto its
+// top rank without any two partial products meeting.
+struct column_band {
+    int shift_in;   // first rank of the band times the files
+    int shift_out;  // top rank of the band times the files
+    unsigned mask;  // the band's ranks as bits
+    int first_rank;
+    large_bitboard multiplier;
+};
+extern column_band column_bands[16];
+extern int column_band_count;
 
 extern bitboard reach_table_64[64];
 extern large_bitboard reach_table_128[128];
+// The queen lines through each square on the empty board; built with the reach.
+extern bitboard queen_lines_64[64];
+extern large_bitboard queen_lines_128[128];
+
+template <class S>
+inline const S* queen_lines() {
+    if constexpr (is_large_v<S>) return queen_lines_128;
+    else return queen_lines_64;
+}
 
 void init_attack_tables_64();
 void init_attack_tables_128();
@@ -93,11 +111,13 @@ inline large_bitboard rank_attacks_128(const line_group& group, large_bitboard o
 
 inline unsigned gather_file_occupancy(large_bitboard occupancy, int file) {
     const large_bitboard column = (occupancy >> file) & geo128.file_a_full;
-    if (column_gather_by_multiply)
-        return static_cast<unsigned>((column * column_gather_multiplier) >> ((board_height - 1) * board_width)) &
-               ((1u << board_height) - 1);
-    unsigned o = 0;
-    for (int i = 0; i < board_height; ++i) o |= static_cast<unsigned>((column >> (i * board_width)) & 1) << i;
+    const column_band& first = column_bands[0];
+    unsigned o = static_cast<unsigned>((column * first.multiplier) >> first.shift_out) & first.mask;
+    for (int i = 1; i < column_band_count; ++i) {
+        const column_band& band = column_bands[i];
+        o |= (static_cast<unsigned>(((column >> band.shift_in) * band.multiplier) >> band.shift_out) & band.mask)
+             << band.first_rank;
+    }
     return o;
 }
 

@@ -77,6 +77,46 @@ inline bool royals_attacked(const board& b, int side) {
     return true;
 }
 
+// True when no piece type of the variant attacks through a square other than
+// along a straight line: no hoppers, no steppers of more than one step, no
+// two-leg leapers. Then vacating a square off the queen lines of a royal
+// piece cannot uncover an attack on it.
+bool discoveries_only_along_lines(const piece_set& ps);
+
+// A cheap answer, for a side not in check, to whether a move cannot leave
+// its royal pieces attacked; when it does not apply the full test decides.
+template <class S>
+struct legality_shortcut {
+    bool usable;
+    S royals;
+    S lines;
+};
+
+template <class S>
+inline legality_shortcut<S> make_legality_shortcut(const board& b, int side, bool lines_only) {
+    legality_shortcut<S> shortcut{false, 0, 0};
+    if (!lines_only || b.in_check) return shortcut;
+    shortcut.royals = slot<S>(b.side_set[side]) & slot<S>(b.royal_set);
+    if (!shortcut.royals) return shortcut;
+    for (S r = shortcut.royals; r;) shortcut.lines |= queen_lines<S>()[pop_first_square(r)];
+    shortcut.usable = true;
+    return shortcut;
+}
+
+// Whether the move surely leaves the side's royal pieces as unattacked as
+// they were: no royal piece moves and no square it vacates lies on one of
+// their queen lines.
+template <class S>
+inline bool move_surely_legal(const legality_shortcut<S>& shortcut, move m) {
+    if (!shortcut.usable) return false;
+    const int pickups = pickup_count(m), drops = drop_count(m);
+    S vacated = 0;
+    for (int i = 0; i < pickups; ++i) vacated |= single_bit<S>(element_square(move_element_at(m, i)));
+    if (vacated & shortcut.royals) return false;
+    for (int i = pickups; i < pickups + drops; ++i) vacated &= ~single_bit<S>(element_square(move_element_at(m, i)));
+    return !(vacated & shortcut.lines);
+}
+
 inline bool is_in_check(const game* g, int side) {
     return g->large_board_copy ? royals_attacked<large_bitboard>(g->board, side)
                                : royals_attacked<bitboard>(g->board, side);

@@ -96,19 +96,23 @@ void add_one_sided(int t, int x, int y) {
     add_vector(1, t, x, -y);
 }
 
+// Reads one coordinate: blanks, an optional sign, then digits. Returns false
+// when no digit follows; a negative coordinate names the same reflections.
+bool read_coordinate(const char* p, int& value) {
+    p = skip_space(p);
+    const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
+    value = read_number(p, true);
+    return true;
+}
+
 // Reads "(x,y)" style coordinates: x after the first '(' at or after p,
 // y after the next ','. Returns false when either is missing.
 bool read_pair_after(const char* p, int& x, int& y) {
     const char* open = std::strchr(p, '(');
     if (!open) return false;
     const char* comma = std::strchr(open + 1, ',');
-    if (!comma) return false;
-    const char* xs = skip_space(open + 1);
-    const char* ys = skip_space(comma + 1);
-    if (!std::isdigit(static_cast<unsigned char>(*xs)) || !std::isdigit(static_cast<unsigned char>(*ys))) return false;
-    x = read_number(xs, false);
-    y = read_number(ys, false);
-    return true;
+    return comma && read_coordinate(open + 1, x) && read_coordinate(comma + 1, y);
 }
 
 // Registers a leg (second leg or mask) of the symmetric form; -1 when the
@@ -159,12 +163,11 @@ movement_descriptor parse_symmetric_leap(const char* text) {
         leaper_count = n + 1;
         result = has_leaper | static_cast<u32>(n) << 16;
     } else {
-        const char* p = rest;
+        const char* p = skip_space(rest);
         while (*p == '(') ++p;
         const char* comma = std::strchr(p, ',');
-        const char* ys = comma ? skip_space(comma + 1) : nullptr;
-        if (std::isdigit(static_cast<unsigned char>(*p)) && ys && std::isdigit(static_cast<unsigned char>(*ys))) {
-            const int x = read_number(p, false), y = read_number(ys, false);
+        int x, y;
+        if (comma && read_coordinate(p, x) && read_coordinate(comma + 1, y)) {
             const int found = find_vector(x, y);
             if (found >= 0) {
                 result = has_leaper | static_cast<u32>(found) << 16;
@@ -208,10 +211,10 @@ movement_descriptor parse_side_dependent_leap(const char* text) {
     for (;;) {
         const char* open = std::strchr(p, '(');
         if (!open) break;
-        const char* xs = open + 1;
+        const char* xs = skip_space(open + 1);
         const char* comma = std::strchr(xs, ',');
         if (!comma) break;
-        const char* ys = comma + 1;
+        const char* ys = skip_space(comma + 1);
         const int x = read_number(xs, true), y = read_number(ys, true);
         bool add = true;
         if (separator == ' ' || separator == '|') {

@@ -1,5 +1,7 @@
 #include "board/zobrist.h"
 
+#include <cmath>
+
 namespace vexlar {
 
 u32 random_state[624];
@@ -44,7 +46,12 @@ u64 next_random_u64() {
     return high << 32 | low;
 }
 
-float next_random_float() { return static_cast<float>(next_random_u32()) * 2.3283064365386963e-10f; }
+float next_random_float() {
+    // Outputs within 128 of 2^32 round up to 2^32 in single precision, which
+    // would give 1; the result has to stay below 1.
+    const float f = static_cast<float>(next_random_u32()) * 2.3283064365386963e-10f;
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
+}
 
 void init_zobrist_keys() {
     seed_random(337825365u);

@@ -1,13 +1,12 @@
 #include "xboard/command_loop.h"
 
-#include "board/movegen.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "board/check.h"
+#include "board/movegen.h"
 #include "xboard/commands.h"
 #include "xboard/frontend.h"
 
@@ -23,19 +22,19 @@ const command_row command_table[43] = {
     {contains, "option", nullptr, ignore_command},
     {contains, "variants", nullptr, ignore_command},
     {contains, "variant", nullptr, ignore_command},
-    {exact, "new", nullptr, ignore_command},
+    {exact, "new", nullptr, handle_new},
     {prefix, "memory", nullptr, handle_memory},
     {contains, "analyze", "analyse", handle_analyze},
     {contains, "force", nullptr, handle_force},
-    {contains, "undo", nullptr, ignore_command},
-    {contains, "remove", nullptr, ignore_command},
-    {contains, "setboard", nullptr, ignore_command},
-    {contains, "pieceinfo", nullptr, ignore_command},
+    {contains, "undo", nullptr, handle_undo},
+    {contains, "remove", nullptr, handle_remove},
+    {contains, "setboard", nullptr, handle_setboard},
+    {contains, "pieceinfo", nullptr, handle_pieceinfo},
     {contains, "eval", nullptr, ignore_command},
-    {contains, "readfen", "readepd", ignore_command},
+    {contains, "readfen", "readepd", handle_readfen},
     {contains, "sd ", nullptr, handle_sd},
     {contains, "go", nullptr, handle_go},
-    {contains, "st ", nullptr, ignore_command},
+    {contains, "st ", nullptr, handle_st},
     {contains, "computer", nullptr, ignore_command},
     {prefix, "prompt on", nullptr, handle_prompt_on},
     {prefix, "prompt off", nullptr, handle_prompt_off},
@@ -47,17 +46,17 @@ const command_row command_table[43] = {
     {contains, "nopost", nullptr, handle_nopost},
     {contains, "post", nullptr, handle_post},
     {first_character, "?", nullptr, ignore_command},
-    {contains, "hint", nullptr, ignore_command},
+    {contains, "hint", nullptr, handle_hint},
     {contains, "otim", nullptr, ignore_command},
     {contains, "ping", nullptr, handle_ping},
     {contains, "result", nullptr, ignore_command},
-    {contains, "time", nullptr, ignore_command},
+    {contains, "time", nullptr, handle_time},
     {contains, "nps", nullptr, handle_nps},
     {contains, "maxnodes", nullptr, handle_maxnodes},
-    {contains, "level", nullptr, ignore_command},
+    {contains, "level", nullptr, handle_level},
     {exact, "quit", nullptr, handle_quit},
-    {exact, "board", nullptr, ignore_command},
-    {exact, "moves", nullptr, ignore_command},
+    {exact, "board", nullptr, handle_board},
+    {exact, "moves", nullptr, handle_moves},
     {anything, "", nullptr, handle_move_text},
 };
 

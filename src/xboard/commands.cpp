@@ -1,15 +1,21 @@
 #include "xboard/commands.h"
-#include "xboard/user_move.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 
+#include "board/dumps.h"
+#include "board/fen.h"
 #include "board/geometry.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
 #include "board/zobrist.h"
+#include "search/time_control.h"
 #include "xboard/frontend.h"
 #include "xboard/protocol.h"
+#include "xboard/user_move.h"
 
 namespace vexlar {
 
@@ -124,6 +130,145 @@ void handle_maxnodes(const char* line) {
 }
 
 void handle_quit(const char*) { std::exit(0); }
+
+bool start_game(bool announce) {
+    destroy_game(current_game);
+    current_game = current_setup ? current_setup() : nullptr;
+    if (!current_game) {
+        send_to_gui("telluser Could not initialise game!\n");
+        legal_moves.count = 0;
+        return false;
+    }
+    resize_transposition_table(current_game, tt_size_setting);
+    start_new_game(current_game);
+    if (!announce) return true;
+    if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
+        send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
+    apply_xboard_square_names();
+    return true;
+}
+
+void handle_new(const char*) {
+    if (!start_game(true)) return;
+    depth_limit = default_depth_limit;
+    nps_setting = -1;
+    engine_side = 1;
+    // The engine plays black at once whatever force mode was.
+    force_mode = false;
+}
+
+void handle_undo(const char*) {
+    if (current_game && current_game->ply_count) unmake_move(current_game);
+}
+
+void handle_remove(const char* line) {
+    handle_undo(line);
+    handle_undo(line);
+}
+
+namespace {
+
+// The position text after the line's first blank, further blanks skipped;
+// none without a blank.
+const char* setboard_text(const char* line) {
+    const char* blank = std::strchr(line, ' ');
+    if (!blank) return nullptr;
+    while (*blank == ' ') ++blank;
+    return blank;
+}
+
+}  // namespace
+
+void handle_setboard(const char* line) {
+    if (!current_game && !start_game(false)) return;
+    parse_fen(current_game, setboard_text(line));
+}
+
+void handle_pieceinfo(const char*) {
+    if (current_game) print_piece_info(current_game);
+}
+
+void handle_readfen(const char* line) {
+    std::FILE* file = std::fopen(text_from(line, 9), "r");
+    if (!file) return;
+    char text[4096];
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    if (!read) return;
+    // The line end is no field of the position: kept, it would be read as a
+    // castling field that takes every castling right away.
+    text[std::strcspn(text, "\r\n")] = 0;
+    if (!current_game && !start_game(false)) return;
+    parse_fen(current_game, text);
+}
+
+void handle_st(const char* line) {
+    i32 seconds = 0;
+    if (!read_i32(text_from(line, 4), seconds)) return;
+    if (seconds < 0) {
+        send_to_gui("telluser Warning: ignoring a negative time per move\n");
+        return;
+    }
+    move_time_setting = seconds;
+    if (!current_game) return;
+    const i64 ms = static_cast<i64>(seconds) * 1000;
+    set_fixed_move_time(current_game, static_cast<i32>(ms > 2147483647 ? 2147483647 : ms));
+    if (nps_setting > 0) current_game->node_limit = static_cast<u64>(nps_setting) * static_cast<u64>(seconds);
+}
+
+void handle_hint(const char*) {
+    if (!current_game || !current_game->ponder_move) return;
+    char text[256];
+    send_to_gui("Hint: %s\n", format_move_long_algebraic(current_game->ponder_move, text));
+}
+
+namespace {
+
+i32 clamp_ms(i64 ms) { return static_cast<i32>(ms > 2147483647 ? 2147483647 : ms < -2147483647 ? -2147483647 : ms); }
+
+}  // namespace
+
+void handle_time(const char* line) {
+    if (!current_game) return;
+    i32 centiseconds = 0;
+    if (!read_i32(text_from(line, 6), centiseconds)) return;
+    i64 t = static_cast<i64>(centiseconds) * 10;
+    if (t > 200) t -= 200;
+    else if (t > 100) t -= 100;
+    current_game->time_control.time_left[0] = current_game->time_control.time_left[1] = clamp_ms(t);
+    set_normal_time_control(current_game);
+}
+
+void handle_level(const char* line) {
+    if (!current_game) return;
+    long long moves = 0, minutes = 0, seconds = 0, increment = 0;
+    const char* text = text_from(line, 7);
+    if (std::strchr(line, ':')) std::sscanf(text, "%lld %lld:%lld %lld", &moves, &minutes, &seconds, &increment);
+    else std::sscanf(text, "%lld %lld %lld", &moves, &minutes, &increment);
+    time_control& tc = current_game->time_control;
+    tc.moves_per_period = tc.moves_to_go = 0;
+    tc.time_increment[0] = tc.time_increment[1] = 0;
+    auto clamp = [](long long v, long long limit) { return v > limit ? limit : v < -limit ? -limit : v; };
+    i64 base = (clamp(minutes, 1000000) * 60 + clamp(seconds, 1000000)) * 1000;
+    if (increment == 0 && base > 200) base -= 200;
+    tc.time_increment[0] = tc.time_increment[1] = clamp_ms(clamp(increment, 10000000) * 1000);
+    tc.time_left[0] = tc.time_left[1] = clamp_ms(base);
+    tc.moves_per_period = tc.moves_to_go = static_cast<i32>(clamp(moves, 1000000));
+    set_normal_time_control(current_game);
+}
+
+void handle_board(const char*) {
+    if (current_game) dump_board(current_game->board);
+}
+
+void handle_moves(const char*) {
+    if (current_game) {
+        std::printf("%d moves\n", legal_moves.count);
+        char text[256];
+        for (int i = 0; i < legal_moves.count; ++i) std::printf("%s ", format_move_long_algebraic(legal_moves.moves[i], text));
+    }
+    std::printf("\n");
+}
 
 void handle_move_text(const char* line) {
     if (!current_game) {

@@ -36,7 +36,24 @@ void handle_ping(const char* line);
 void handle_nps(const char* line);
 void handle_maxnodes(const char* line);
 [[noreturn]] void handle_quit(const char* line);
+void handle_new(const char* line);
+void handle_undo(const char* line);
+void handle_remove(const char* line);
+void handle_setboard(const char* line);
+void handle_pieceinfo(const char* line);
+void handle_readfen(const char* line);
+void handle_st(const char* line);
+void handle_hint(const char* line);
+void handle_time(const char* line);
+void handle_level(const char* line);
+void handle_board(const char* line);
+void handle_moves(const char* line);
 void handle_move_text(const char* line);
+
+// Destroys the current game and builds a new one from the current set-up,
+// sized and started; with announce, also the "setup" line and the XBoard
+// square names. False, with the interface told, when the set-up fails.
+bool start_game(bool announce);
 // Lines that are recognised so that no later row takes them, and do nothing.
 void ignore_command(const char* line);
 

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/castling.h"
+#include "board/fen.h"
+#include "fixtures.h"
+
+using namespace vexlar;
+using namespace vexlar::testing;
+
+namespace {
+
+constexpr int king_type = 4, rook_type = 2;
+
+template <class S>
+std::vector<move> castlings(const game* g, int side, S to_mask = ~S{0}) {
+    move_list list{};
+    const board& b = g->board;
+    const S kings = slot<S>(b.type_set[king_type]) & slot<S>(b.side_set[side]);
+    generate_castling<S>(list, b, kings, side, to_mask);
+    return std::vector<move>(list.moves, list.moves + list.count);
+}
+
+const move white_short = make_castling(king_type, 0, 4, rook_type, 7, 6, 5);
+const move white_long = make_castling(king_type, 0, 4, rook_type, 0, 2, 3);
+const move black_short = make_castling(king_type, 1, 60, rook_type, 63, 62, 61);
+const move black_long = make_castling(king_type, 1, 60, rook_type, 56, 58, 59);
+
+}  // namespace
+
+TEST(Castling, ChessPositions) {
+    struct row {
+        const char* fen;
+        int side;
+        std::vector<move> expected;
+    };
+    const row rows[] = {
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0, {white_short, white_long}},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", 1, {black_short, black_long}},
+        // A bishop on f1's diagonal forbids the king side only.
+        {"4k3/8/8/1b6/8/8/8/R3K2R w KQ - 0 1", 0, {white_long}},
+        // The partner's square need not be safe.
+        {"b3k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0, {white_short, white_long}},
+        // b1 must be empty but need not be safe.
+        {"4k3/8/8/8/8/8/b7/R3K2R w KQ - 0 1", 0, {white_short, white_long}},
+        {"4k3/8/8/8/5b2/8/8/R3K2R w KQ - 0 1", 0, {white_short}},
+        // A pawn attacks the empty squares d1 and f1.
+        {"4k3/8/8/8/8/8/4p3/R3K2R w KQ - 0 1", 0, {}},
+        // In check: neither.
+        {"4k3/8/8/4r3/8/8/8/R3K2R w KQ - 0 1", 0, {}},
+        // A knight checks from the knight's distance.
+        {"4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1", 0, {}},
+        {"4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", 0, {white_long}},
+        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", 0, {white_short}},
+        // The rook that moved and came back has no right any more.
+        {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", 0, {white_long}},
+        {"4k3/8/8/8/8/8/8/R3K2R w K - 0 1", 0, {white_short}},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 0, {}},
+    };
+    game* g = make_chess_pieces();
+    for (const row& r : rows) {
+        parse_fen(g, r.fen);
+        EXPECT_EQ(castlings<bitboard>(g, r.side), r.expected) << r.fen;
+    }
+    destroy_game(g);
+}
+
+TEST(Castling, EmptySquaresMustMeetTheTargetMask) {
+    game* g = make_chess_pieces();
+    parse_fen(g, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+    EXPECT_TRUE(castlings<bitboard>(g, 0, 0).empty());
+    EXPECT_EQ(castlings<bitboard>(g, 0, squares<bitboard>({"f1"})), std::vector<move>{white_short});
+    EXPECT_EQ(castlings<bitboard>(g, 0, squares<bitboard>({"b1"})), std::vector<move>{white_long});
+    destroy_game(g);
+}
+
+TEST(Castling, LargeBoardCastlesOnlyWhenDefined) {
+    game* g = make_chess_pieces(10, 8);
+    parse_fen(g, "r4k3r/10/10/10/10/10/10/R4K3R w - - 0 1");
+    slot<large_bitboard>(g->board.unmoved_set) = squares<large_bitboard>({"a1", "f1", "j1", "a8", "f8", "j8"});
+    EXPECT_TRUE(castlings<large_bitboard>(g, 0).empty());
+
+    define_castling(0, sq("f1"), sq("i1"), sq("j1"));
+    define_castling(0, sq("f1"), sq("c1"), sq("a1"));
+    define_castling(1, sq("f8"), sq("i8"), sq("j8"));
+    const move short_10 = make_castling(king_type, 0, sq("f1"), rook_type, sq("j1"), sq("i1"), sq("h1"));
+    const move long_10 = make_castling(king_type, 0, sq("f1"), rook_type, sq("a1"), sq("c1"), sq("d1"));
+    EXPECT_EQ(castlings<large_bitboard>(g, 0), (std::vector<move>{short_10, long_10}));
+    const move black_10 = make_castling(king_type, 1, sq("f8"), rook_type, sq("j8"), sq("i8"), sq("h8"));
+    EXPECT_EQ(castlings<large_bitboard>(g, 1), std::vector<move>{black_10});
+
+    // A rook on the h-file attacks h1, which the king passes.
+    parse_fen(g, "r4k3r/7r2/10/10/10/10/10/R4K3R w - - 0 1");
+    slot<large_bitboard>(g->board.unmoved_set) = squares<large_bitboard>({"a1", "f1", "j1"});
+    EXPECT_EQ(castlings<large_bitboard>(g, 0), std::vector<move>{long_10});
+    destroy_game(g);
+}
+
+TEST(CaptureTargets, LinesStopAtExtraSquaresAndLeapsIgnoreThem) {
+    game* g = make_chess_pieces();
+    parse_fen(g, "4k3/8/8/8/8/8/1N6/R3K3 w - - 0 1");
+    const board& b = g->board;
+    EXPECT_EQ(capture_targets_64(b, 0, 0, 0), 0u);
+    const bitboard rook = squares<bitboard>({"a1"});
+    // Slider captures are the first occupied square on each line only.
+    EXPECT_EQ(names(capture_targets_64(b, 0, rook, 0)), "e1");
+    EXPECT_EQ(names(capture_targets_64(b, squares<bitboard>({"c1", "a5"}), rook, 0)), "c1 a5");
+    const bitboard knight = squares<bitboard>({"b2"});
+    EXPECT_EQ(names(capture_targets_64(b, 0, knight, 0)), "d1 d3 a4 c4");
+    // Pieces of the other side inside the mask do not count.
+    EXPECT_EQ(capture_targets_64(b, 0, squares<bitboard>({"e8"}), 0), 0u);
+    destroy_game(g);
+}
+
+TEST(CaptureTargets, SteppersCountEveryReachedSquare) {
+    game* g = make_game(8, 8, {{"step 2N", "step 2N", 0, "W,w"}, {"slide (H)", "slide (H)", 0, "R,r"}});
+    place(g, 0, 0, "e2");
+    place(g, 0, 1, "e4");
+    const bitboard walker = squares<bitboard>({"e2"});
+    EXPECT_EQ(names(capture_targets_64(g->board, 0, walker, 0)), "e3 e4");
+    EXPECT_EQ(names(capture_targets_64(g->board, squares<bitboard>({"e3"}), walker, 0)), "e3");
+    destroy_game(g);
+}
