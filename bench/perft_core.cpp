@@ -18,21 +18,25 @@ namespace vexlar {
 namespace {
 
 template <class S>
-u64 perft_layout(game* g, int depth) {
+u64 perft_layout(game* g, int depth, bool lines_only) {
     move_list list;
     board& b = g->board;
     const int side = b.side_to_move;
     b.in_check = royals_attacked<S>(b, side);
     generate_moves(list, b, side);
+    const legality_shortcut<S> shortcut = make_legality_shortcut<S>(b, side, lines_only);
     u64 nodes = 0;
     if (depth <= 1) {
         // At the last ply only legality matters, which the square sets decide.
-        for (int i = 0; i < list.count; ++i) nodes += !move_exposes_royals<S>(b, list.moves[i], side);
+        for (int i = 0; i < list.count; ++i)
+            nodes += move_surely_legal(shortcut, list.moves[i]) || !move_exposes_royals<S>(b, list.moves[i], side);
         return nodes;
     }
     for (int i = 0; i < list.count; ++i) {
-        make_move_layout<S>(g, list.moves[i]);
-        if (!royals_attacked<S>(g->board, side)) nodes += perft_layout<S>(g, depth - 1);
+        const move m = list.moves[i];
+        make_move_layout<S>(g, m);
+        if (move_surely_legal(shortcut, m) || !royals_attacked<S>(g->board, side))
+            nodes += perft_layout<S>(g, depth - 1, lines_only);
         unmake_move_layout<S>(g);
     }
     return nodes;
@@ -49,7 +53,9 @@ std::string coordinate_text(const game& g, move m) {
 
 u64 perft(game* g, int depth) {
     if (depth <= 0) return 1;
-    return g->board.large_board ? perft_layout<large_bitboard>(g, depth) : perft_layout<bitboard>(g, depth);
+    const bool lines_only = discoveries_only_along_lines(g->piece_set);
+    return g->board.large_board ? perft_layout<large_bitboard>(g, depth, lines_only)
+                                : perft_layout<bitboard>(g, depth, lines_only);
 }
 
 std::vector<divide_entry> perft_divide(game* g, int depth) {
