@@ -226,10 +226,28 @@ bool opponent_has_hoppers(const board& b, int side) {
     return false;
 }
 
+// A side that can bring a further royal piece onto the board (promoting to
+// one, or dropping one) escapes check anywhere: it is in check only while all
+// of its royal pieces are attacked.
+template <class S>
+bool can_add_royal(const board& b, int side) {
+    const piece_set& ps = *b.pieces;
+    u32 royal_types = 0;
+    for (int t = 0; t < ps.type_count; ++t)
+        if (ps.piece_flags[t] & flag_royal) royal_types |= 1u << t;
+    if (!royal_types) return false;
+    const S own = slot<S>(b.side_set[side]);
+    for (int t = 0; t < ps.type_count; ++t) {
+        if ((royal_types >> t & 1) && b.holdings[t][side]) return true;
+        if ((ps.promotion_choices[t] & royal_types) && (slot<S>(b.type_set[t]) & own)) return true;
+    }
+    return false;
+}
+
 template <class S>
 void generate_all(move_list& list, const board& b, int side) {
     S to_mask = geo<S>().board_mask;
-    if (b.in_check && !opponent_has_hoppers<S>(b, side)) {
+    if (b.in_check && !opponent_has_hoppers<S>(b, side) && !can_add_royal<S>(b, side)) {
         to_mask = super_piece_reach<S>(slot<S>(b.side_set[side]) & slot<S>(b.royal_set));
         // Taking a checking piece en passant lands behind it, where the
         // reach of the royal pieces need not extend.
