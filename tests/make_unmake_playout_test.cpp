@@ -80,9 +80,9 @@ void expect_restored(const snapshot& before, const game& g, const char* variant,
 }
 
 #ifdef VEXLAR_SANITIZED_BUILD
-constexpr int playouts = 1, plies = 30;
+constexpr int playouts = 2, plies = 60;
 #else
-constexpr int playouts = 2, plies = 80;
+constexpr int playouts = 6, plies = 150;
 #endif
 
 }  // namespace
@@ -95,8 +95,12 @@ TEST(MakeUnmake, RandomPlayoutsRestoreEveryField) {
     for (const char* variant : variants) {
         for (int playout = 0; playout < playouts; ++playout) {
             std::string error;
+            // The copy reads back each position's FEN; set up first, since a
+            // set-up rebuilds the tables the game in play reads.
+            game* copy = prepare_perft_game(variant, "", "", "", error);
             game* g = prepare_perft_game(variant, "", "", "", error);
             ASSERT_NE(g, nullptr) << error;
+            ASSERT_NE(copy, nullptr) << error;
             for (int ply = 0; ply < plies; ++ply) {
                 const int side = g->board.side_to_move;
                 g->board.in_check = is_in_check(g, side);
@@ -120,12 +124,10 @@ TEST(MakeUnmake, RandomPlayoutsRestoreEveryField) {
                 if (::testing::Test::HasFailure() || count == 0) break;
                 make_move(g, legal[random() % count]);
                 // The key read back from the position's own FEN is the same.
-                game* copy = prepare_perft_game(variant, "", "", "", error);
-                ASSERT_NE(copy, nullptr);
                 parse_fen(copy, format_fen(g, nullptr));
                 EXPECT_EQ(copy->board.position_key, g->board.position_key) << variant << " " << format_fen(g, nullptr);
-                destroy_game(copy);
             }
+            destroy_game(copy);
             destroy_game(g);
         }
     }
