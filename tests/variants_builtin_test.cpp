@@ -21,7 +21,8 @@ struct builtin_case {
 };
 
 // First-ply counts worked out by hand from the rules of each game (Burmese:
-// 4 piece kinds on 20 squares plus the Rook on the back rank; Pocket Knight:
+// 4 piece kinds on the 12 empty squares of ranks 2 and 3, the Rook on the 8
+// back-rank squares; Pocket Knight:
 // 20 moves and a knight drop on each of the 32 empty squares).
 const builtin_case builtin_cases[] = {
     {"normal", setup_chess, 8, 8, "Chess", "", 20},
@@ -41,7 +42,7 @@ const builtin_case builtin_cases[] = {
      "(PNBRQ................Kpnbrq................k) 8x8+2", 52},
     {"xiangqi", setup_xiangqi, 9, 10, "Chinese Chess (XiangQi)", "", 44},
     {"grand", setup_grand_chess, 10, 10, "Grand chess", "(PNBRQ..C........M....Kpnbrq..c........m....k)", 65},
-    {"burmese", setup_burmese_chess, 8, 8, "Burmese chess", "(PN.R.FE..............Kpn.r.fe..............k)", 88},
+    {"burmese", setup_burmese_chess, 8, 8, "Burmese chess", "(PN.R.FE..............Kpn.r.fe..............k)", 56},
     {"spartan", setup_spartan_chess, 8, 8, "Spartan chess", "", 20},
     {nullptr, setup_losers_chess, 8, 8, "Losers chess", "", 20},
 };

@@ -77,10 +77,11 @@ game* setup_burmese_chess() {
         ps.optional_promotion_zone[pawn] = ps.promotion_zone[pawn];
     }
     init_evaluation_tables(g);
-    // The pieces start in hand and are placed in the own three ranks; Rooks
-    // only on the back rank.
-    for (const char* letters : {"K", "F", "E", "e", "N"}) set_piece_drop_zone(g, letters, board_mask_64);
-    set_piece_drop_zone(g, "R", board_mask_64 & (rank_masks_64[0] | rank_masks_64[7]));
+    // The pieces start in hand and are placed in the own three ranks: Rooks
+    // on the back rank, every other piece in front of it.
+    const bitboard back_ranks = rank_masks_64[0] | rank_masks_64[7];
+    for (const char* letters : {"K", "F", "R", "E", "e", "N"})
+        set_piece_drop_zone(g, letters, letters[0] == 'R' ? ~(board_mask_64 & ~back_ranks) : board_mask_64 & ~back_ranks);
     set_side_drop_zone(g, 0, rank_masks_64[0] | rank_masks_64[1] | rank_masks_64[2]);
     set_side_drop_zone(g, 1, rank_masks_64[5] | rank_masks_64[6] | rank_masks_64[7]);
     g->board.holdings_enabled = 1;
