@@ -12,6 +12,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/zobrist.h"
+#include "search/evaluate.h"
 #include "search/time_control.h"
 #include "xboard/frontend.h"
 #include "xboard/protocol.h"
@@ -182,6 +183,11 @@ const char* setboard_text(const char* line) {
 void handle_setboard(const char* line) {
     if (!current_game && !start_game(false)) return;
     parse_fen(current_game, setboard_text(line));
+}
+
+void handle_eval(const char*) {
+    if (current_game)
+        std::printf("%d\n", evaluate_position(current_game, current_game->board.side_to_move, -16000, 16000));
 }
 
 void handle_pieceinfo(const char*) {

@@ -5,8 +5,8 @@ namespace vexlar {
 bool prompt_mode = true;
 bool xboard_mode = false;
 bool ponder_enabled = false;
-variant_setup current_setup = nullptr;
-variant_setup fairy_setup = nullptr;
+variant_setup current_setup = setup_chess;
+variant_setup fairy_setup = setup_chess;
 variant_setup seirawan_setup = nullptr;
 move_list legal_moves{};
 char message_buffer[line_buffer_size];

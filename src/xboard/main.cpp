@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
     depth_limit = default_depth_limit;
     nps_setting = -1;
     move_time_setting = 0;
-    if (argc > 1 && argv[1]) variant_file_path = argv[1];
+    if (argc > 1 && argv[1]) {
+        variant_file_path = argv[1];
+        read_variant_names(variant_file_path.c_str());
+    }
 
     init_attack_tables_64();
     init_zobrist_keys();
