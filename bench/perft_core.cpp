@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "variants/setups.h"
+#include "variants/variant_file.h"
 #include "xboard/frontend.h"
 #include "xboard/protocol.h"
 #include "xboard/user_move.h"
@@ -82,13 +83,16 @@ game* prepare_perft_game(const std::string& variant, const std::string& variant_
         tables_ready = true;
     }
     xboard_mode = true;
-    (void)variant_file;
     const variant_setup setup = find_variant_setup(variant.c_str());
-    if (!setup) {
+    game* g = nullptr;
+    if (setup) {
+        g = setup();
+    } else if (!variant_file.empty()) {
+        g = load_variant_from_file(variant_file.c_str(), variant.c_str());
+    } else {
         error = "unknown variant '" + variant + "'";
         return nullptr;
     }
-    game* g = setup();
     if (!g) {
         error = "variant '" + variant + "' could not be set up";
         return nullptr;
