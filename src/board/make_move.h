@@ -7,41 +7,67 @@
 
 namespace vexlar {
 
+// One piece of a move taken off or put on the square sets; square_piece is
+// written only when a piece is put on, since it is read only on occupied
+// squares.
+template <class S>
+inline void lift_piece_sets(board& b, move_element e) {
+    const S keep = ~single_bit<S>(element_square(e));
+    slot<S>(b.side_set[element_colour(e)]) &= keep;
+    slot<S>(b.type_set[element_type(e)]) &= keep;
+    slot<S>(b.royal_set) &= keep;
+}
+
+template <class S>
+inline void place_piece_sets(board& b, move_element e) {
+    const int t = element_type(e), s = element_square(e);
+    const S bit = single_bit<S>(s);
+    slot<S>(b.side_set[element_colour(e)]) |= bit;
+    slot<S>(b.type_set[t]) |= bit;
+    if (b.pieces->piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
+    b.square_piece[s] = static_cast<u8>(t);
+}
+
+// The same with the key, the piece-square sum and material kept up.
+inline void account_piece(board& b, move_element e, int sign) {
+    const int t = element_type(e), c = element_colour(e), s = element_square(e);
+    b.position_key ^= zobrist_keys[t][c][s];
+    b.psq_sum += sign * piece_square_table[t][c][s];
+    b.material[c] += sign * b.pieces->piece_value[t];
+}
+
+template <class S>
+inline void lift_piece(board& b, move_element e) {
+    lift_piece_sets<S>(b, e);
+    account_piece(b, e, -1);
+}
+
+template <class S>
+inline void place_piece(board& b, move_element e) {
+    place_piece_sets<S>(b, e);
+    account_piece(b, e, 1);
+}
+
+inline void change_holdings(board& b, move m, int sign) {
+    if (!b.holdings_enabled || !(m & move_has_holdings)) return;
+    const u32 h = holdings_element(m);
+    u8& count = b.holdings[h & 15][(h >> 4) & 1];
+    count = static_cast<u8>(count + sign * holdings_change(h));
+}
+
 // The board-level half of making a move: pieces, keys, material, the
 // piece-square sum, the castled flag, holdings, side to move, in-check flag.
 template <class S>
 inline void make_move_on_board(board& b, move m) {
-    const piece_set& ps = *b.pieces;
     const int pickups = pickup_count(m), drops = drop_count(m);
     for (int i = 0; i < pickups; ++i) {
         const move_element e = move_element_at(m, i);
-        const int t = element_type(e), c = element_colour(e), s = element_square(e);
-        const S keep = ~single_bit<S>(s);
-        slot<S>(b.side_set[c]) &= keep;
-        slot<S>(b.type_set[t]) &= keep;
-        slot<S>(b.royal_set) &= keep;
-        slot<S>(b.unmoved_set) &= keep;
-        b.position_key ^= zobrist_keys[t][c][s];
-        b.psq_sum -= piece_square_table[t][c][s];
-        b.material[c] -= ps.piece_value[t];
+        lift_piece<S>(b, e);
+        slot<S>(b.unmoved_set) &= ~single_bit<S>(element_square(e));
     }
-    for (int i = pickups; i < pickups + drops; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), c = element_colour(e), s = element_square(e);
-        const S bit = single_bit<S>(s);
-        slot<S>(b.side_set[c]) |= bit;
-        slot<S>(b.type_set[t]) |= bit;
-        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
-        b.square_piece[s] = static_cast<u8>(t);
-        b.position_key ^= zobrist_keys[t][c][s];
-        b.psq_sum += piece_square_table[t][c][s];
-        b.material[c] += ps.piece_value[t];
-    }
+    for (int i = pickups; i < pickups + drops; ++i) place_piece<S>(b, move_element_at(m, i));
     if (is_castling_shape(m)) b.has_castled[b.side_to_move] = 1;
-    if (b.holdings_enabled && (m & move_has_holdings)) {
-        const u32 h = holdings_element(m);
-        b.holdings[h & 15][(h >> 4) & 1] = static_cast<u8>(b.holdings[h & 15][(h >> 4) & 1] + holdings_change(h));
-    }
+    change_holdings(b, m, 1);
     if (!(m & move_keeps_side)) {
         b.position_key ^= side_key;
         b.side_to_move ^= 1;
@@ -50,42 +76,18 @@ inline void make_move_on_board(board& b, move m) {
 }
 
 // The board-level half of taking a move back (the unmoved set, en-passant
-// data and castled flag come from the history).
+// data and castled flag come from the history). Drops go before pick-ups
+// come back, so a capture's victim and mover on one square both return.
 template <class S>
 inline void unmake_move_on_board(board& b, move m) {
-    const piece_set& ps = *b.pieces;
     if (!(m & move_keeps_side)) {
         b.position_key ^= side_key;
         b.side_to_move ^= 1;
     }
     const int pickups = pickup_count(m), drops = drop_count(m);
-    for (int i = pickups; i < pickups + drops; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), c = element_colour(e), s = element_square(e);
-        const S keep = ~single_bit<S>(s);
-        slot<S>(b.side_set[c]) &= keep;
-        slot<S>(b.type_set[t]) &= keep;
-        slot<S>(b.royal_set) &= keep;
-        b.position_key ^= zobrist_keys[t][c][s];
-        b.psq_sum -= piece_square_table[t][c][s];
-        b.material[c] -= ps.piece_value[t];
-    }
-    for (int i = 0; i < pickups; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), c = element_colour(e), s = element_square(e);
-        const S bit = single_bit<S>(s);
-        slot<S>(b.side_set[c]) |= bit;
-        slot<S>(b.type_set[t]) |= bit;
-        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
-        b.square_piece[s] = static_cast<u8>(t);
-        b.position_key ^= zobrist_keys[t][c][s];
-        b.psq_sum += piece_square_table[t][c][s];
-        b.material[c] += ps.piece_value[t];
-    }
-    if (b.holdings_enabled && (m & move_has_holdings)) {
-        const u32 h = holdings_element(m);
-        b.holdings[h & 15][(h >> 4) & 1] = static_cast<u8>(b.holdings[h & 15][(h >> 4) & 1] - holdings_change(h));
-    }
+    for (int i = pickups; i < pickups + drops; ++i) lift_piece<S>(b, move_element_at(m, i));
+    for (int i = 0; i < pickups; ++i) place_piece<S>(b, move_element_at(m, i));
+    change_holdings(b, m, -1);
 }
 
 template <class S>
@@ -160,41 +162,12 @@ namespace vexlar {
 
 template <class S>
 bool move_exposes_royals(board& b, move m, int mover) {
-    const piece_set& ps = *b.pieces;
     const int pickups = pickup_count(m), drops = drop_count(m);
-    const S saved_royals = slot<S>(b.royal_set);
-    for (int i = 0; i < pickups; ++i) {
-        const move_element e = move_element_at(m, i);
-        const S keep = ~single_bit<S>(element_square(e));
-        slot<S>(b.side_set[element_colour(e)]) &= keep;
-        slot<S>(b.type_set[element_type(e)]) &= keep;
-        slot<S>(b.royal_set) &= keep;
-    }
-    for (int i = pickups; i < pickups + drops; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), s = element_square(e);
-        const S bit = single_bit<S>(s);
-        slot<S>(b.side_set[element_colour(e)]) |= bit;
-        slot<S>(b.type_set[t]) |= bit;
-        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
-        b.square_piece[s] = static_cast<u8>(t);
-    }
+    for (int i = 0; i < pickups; ++i) lift_piece_sets<S>(b, move_element_at(m, i));
+    for (int i = pickups; i < pickups + drops; ++i) place_piece_sets<S>(b, move_element_at(m, i));
     const bool exposed = royals_attacked<S>(b, mover);
-    for (int i = pickups; i < pickups + drops; ++i) {
-        const move_element e = move_element_at(m, i);
-        const S keep = ~single_bit<S>(element_square(e));
-        slot<S>(b.side_set[element_colour(e)]) &= keep;
-        slot<S>(b.type_set[element_type(e)]) &= keep;
-    }
-    for (int i = 0; i < pickups; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), s = element_square(e);
-        const S bit = single_bit<S>(s);
-        slot<S>(b.side_set[element_colour(e)]) |= bit;
-        slot<S>(b.type_set[t]) |= bit;
-        b.square_piece[s] = static_cast<u8>(t);
-    }
-    slot<S>(b.royal_set) = saved_royals;
+    for (int i = pickups; i < pickups + drops; ++i) lift_piece_sets<S>(b, move_element_at(m, i));
+    for (int i = 0; i < pickups; ++i) place_piece_sets<S>(b, move_element_at(m, i));
     return exposed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/geometry.h"
+#include "board/make_move.h"
 
 namespace vexlar {
 
@@ -11,24 +12,9 @@ namespace {
 // data and the unmoved set are not the exchange's business.
 template <class S>
 void make_light(board& b, move m) {
-    const piece_set& ps = *b.pieces;
     const int pickups = pickup_count(m), drops = drop_count(m);
-    for (int i = 0; i < pickups; ++i) {
-        const move_element e = move_element_at(m, i);
-        const S keep = ~single_bit<S>(element_square(e));
-        slot<S>(b.side_set[element_colour(e)]) &= keep;
-        slot<S>(b.type_set[element_type(e)]) &= keep;
-        slot<S>(b.royal_set) &= keep;
-    }
-    for (int i = pickups; i < pickups + drops; ++i) {
-        const move_element e = move_element_at(m, i);
-        const int t = element_type(e), s = element_square(e);
-        const S bit = single_bit<S>(s);
-        slot<S>(b.side_set[element_colour(e)]) |= bit;
-        slot<S>(b.type_set[t]) |= bit;
-        if (ps.piece_flags[t] & flag_royal) slot<S>(b.royal_set) |= bit;
-        b.square_piece[s] = static_cast<u8>(t);
-    }
+    for (int i = 0; i < pickups; ++i) lift_piece_sets<S>(b, move_element_at(m, i));
+    for (int i = pickups; i < pickups + drops; ++i) place_piece_sets<S>(b, move_element_at(m, i));
     if (!(m & move_keeps_side)) b.side_to_move ^= 1;
 }
 
