@@ -7,6 +7,7 @@
 #include "capture_output.h"
 #include "frontend_fixture.h"
 #include "search/hash.h"
+#include "search/time_control.h"
 #include "xboard/command_loop.h"
 #include "xboard/commands.h"
 #include "xboard/protocol.h"
@@ -118,7 +119,8 @@ TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
     EXPECT_EQ(tt_size_setting, 178956970u);  // no 32-bit wrap
     dispatch("memory 99999999999999999999");
     EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());  // no 64-bit wrap
-    dispatch("memory lots");
+    EXPECT_EQ(output_of("memory lots"), "telluser Warning: 'memory lots' names no size in megabytes; ignored\n");
+    EXPECT_EQ(output_of("memory -5"), "telluser Warning: 'memory -5' names no size in megabytes; ignored\n");
     EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());
 
     current_game = make_king_rook_game(kings_only);
@@ -126,6 +128,106 @@ TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
     EXPECT_EQ(tt_size_setting, 2796202u);
     EXPECT_EQ(current_game->tt_entries, 2097152u);
     EXPECT_EQ(current_game->transposition_table->table_size, 2097152u);
+}
+
+TEST_F(FrontEnd, MemoryThatCannotBeHadLeavesAWorkingTableAndSaysSo) {
+    current_game = make_king_rook_game(kings_only);
+    const std::string reply = output_of("memory 99999999");
+    const u64 obtained = current_game->transposition_table->table_size;
+    EXPECT_LT(obtained, current_game->tt_entries);
+    EXPECT_EQ(reply, "telluser Hash table of " + std::to_string(current_game->tt_entries) +
+                         " entries could not be allocated; using " + std::to_string(obtained) + " entries\n");
+    // Later games ask for what was obtained, and are not told again.
+    EXPECT_EQ(tt_size_setting, obtained);
+    EXPECT_EQ(output_of("new"), "");
+    EXPECT_EQ(current_game->transposition_table->table_size, obtained);
+}
+
+TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
+    EXPECT_EQ(output_of("time 150"), "");  // no game: nothing happens
+    EXPECT_EQ(output_of("level 40 5 0"), "");
+
+    constexpr i32 before = 777;  // every field before the command
+    constexpr i32 max_ms = std::numeric_limits<i32>::max();
+    constexpr const char* unchanged = "";
+    const struct {
+        const char* line;
+        i32 time_left, increment, moves;
+        const char* telluser;  // text after "telluser ", or none
+    } cases[] = {
+        {"time 150", 1300, before, before, nullptr},
+        {"time 20", 100, before, before, nullptr},
+        {"time 15", 50, before, before, nullptr},
+        {"time 5", 50, before, before, nullptr},
+        {"time 0", 0, before, before, nullptr},
+        {"time -1", -10, before, before, nullptr},  // the flag has fallen
+        {"time 99999999999", max_ms, before, before, nullptr},
+        {"time soon", before, before, before, "Warning: 'time soon' names no time; the clock is unchanged\n"},
+        {"level 40 5 0", 299800, 0, 40, nullptr},
+        {"level 0 2 12", 120000, 12000, 0, nullptr},
+        {"level 40 0:30 0", 29800, 0, 40, nullptr},
+        {"level 0 0:30 5", 30000, 5000, 0, nullptr},
+        {"level 1 0 0", 0, 0, 1, nullptr},
+        {"level 40 99999999999 99999999999", max_ms, max_ms, 40, nullptr},
+        {"level 40 5", before, before, before, "Warning: cannot read the time control 'level 40 5'; it is unchanged\n"},
+        {"level 40 5:x 0", before, before, before,
+         "Warning: cannot read the time control 'level 40 5:x 0'; it is unchanged\n"},
+        {"level 40 -5 0", before, before, before,
+         "Warning: negative numbers in the time control 'level 40 -5 0'; it is unchanged\n"},
+        {"level 40 5 -2", before, before, before,
+         "Warning: negative numbers in the time control 'level 40 5 -2'; it is unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = make_king_rook_game(kings_only);
+        time_control& tc = current_game->time_control;
+        tc.time_left[0] = tc.time_left[1] = tc.time_increment[0] = tc.time_increment[1] = before;
+        tc.moves_per_period = tc.moves_to_go = tc.fixed_move_time = before;
+        EXPECT_EQ(output_of(c.line), c.telluser ? std::string("telluser ") + c.telluser : unchanged);
+        EXPECT_EQ(tc.time_left[0], c.time_left);
+        EXPECT_EQ(tc.time_left[1], c.time_left);
+        EXPECT_EQ(tc.time_increment[0], c.increment);
+        EXPECT_EQ(tc.time_increment[1], c.increment);
+        EXPECT_EQ(tc.moves_per_period, c.moves);
+        EXPECT_EQ(tc.moves_to_go, c.moves);
+        // A clock that was set is the one the search watches.
+        EXPECT_EQ(tc.fixed_move_time, c.telluser ? before : 0);
+        EXPECT_EQ(current_game->search_interrupt, c.telluser ? nullptr : is_time_up);
+    }
+}
+
+TEST_F(FrontEnd, FixedTimePerMove) {
+    dispatch("st 10");
+    EXPECT_EQ(move_time_setting, 10);  // kept for the games to come
+
+    const struct {
+        const char* line;
+        i32 setting, fixed_ms;
+        u64 nodes;
+        const char* reply;
+    } cases[] = {
+        {"st 10", 10, 10000, 10000, ""},  // after "nps 1000"
+        {"st 0", 0, 0, 0, ""},
+        {"st 99999999999", std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max(),
+         1000ull * std::numeric_limits<i32>::max(), ""},
+        {"st soon", 5, 5000, 5, ""},
+        {"st -3", 5, 5000, 5, "telluser Warning: ignoring a negative time per move\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = make_king_rook_game(kings_only);
+        nps_setting = 1000;
+        move_time_setting = 5;
+        set_fixed_move_time(current_game, 5000);
+        current_game->node_limit = 5;
+        EXPECT_EQ(output_of(c.line), c.reply);
+        EXPECT_EQ(move_time_setting, c.setting);
+        EXPECT_EQ(current_game->time_control.fixed_move_time, c.fixed_ms);
+        EXPECT_EQ(current_game->search_interrupt, is_fixed_time_up);
+        EXPECT_EQ(current_game->node_limit, c.nodes);
+    }
 }
 
 TEST_F(FrontEnd, GoMakesTheEngineTheSideToMoveAndCountsMovesToGo) {

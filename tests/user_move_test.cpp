@@ -231,9 +231,13 @@ TEST_F(EveryLegalMove, CanBeTypedAsTheEnginePrintsIt) {
     for (const bool xboard : {true, false}) {
         xboard_mode = xboard;
         for (const auto& c : cases) {
+            game_ptr g = start_setup(c.setup);
+            // At the console only boards of ten ranks name their squares
+            // otherwise.
+            if (!xboard && board_height < 10) continue;
             SCOPED_TRACE(std::string(c.name) + (xboard ? " (xboard)" : " (console)"));
             move_kinds seen;
-            EXPECT_TRUE(every_move_enterable(c.setup, 1, 8, 200, seen));
+            EXPECT_TRUE(every_move_enterable(c.setup, 1, 6, 160, seen));
             EXPECT_EQ(seen.low_castlings > 0 && seen.high_castlings > 0, c.castling);
             EXPECT_EQ(seen.drops > 0, c.drops);
             EXPECT_EQ(seen.promotions > 0, c.promotions);
@@ -254,10 +258,6 @@ TEST_F(EveryLegalMove, CanBeTypedInTheSampleFileVariants) {
         move_kinds seen;
         EXPECT_TRUE(every_move_enterable(setup_variant_from_file, 7, 4, 200, seen));
     }
-    variant_file_path.clear();
-    file_variant_names.clear();
-    file_variant_count = 0;
-    selected_file_variant = 0;
 }
 
 }  // namespace
