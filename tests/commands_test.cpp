@@ -301,7 +301,7 @@ TEST_F(FrontEnd, PingAnswersWithTheTextAfterTheWord) {
     EXPECT_EQ(output_of("ping %s%n"), "pong %s%n\n");
 }
 
-TEST_F(FrontEnd, LiftHighlightsTheFirstSquareNamedInTheText) {
+TEST_F(FrontEnd, LiftHighlightsTheSquareNamedInTheText) {
     EXPECT_EQ(output_of("lift g1"), "");  // no game
 
     current_game = make_king_rook_game(kings_only);
@@ -312,6 +312,16 @@ TEST_F(FrontEnd, LiftHighlightsTheFirstSquareNamedInTheText) {
     EXPECT_EQ(output_of("lift g1"), "highlight 8/8/8/8/8/5Y1Y/8/8\n");
     EXPECT_EQ(output_of("lift b1 g1"), "highlight 8/8/8/8/8/Y7/8/8\n");
     EXPECT_EQ(output_of("lift @"), "");
+    EXPECT_EQ(output_of("lift"), "");
+
+    // Twelve ranks: "a1" is part of "a12", which is the square meant.
+    destroy_game(current_game);
+    current_game = make_king_rook_game("8/8/8/8/8/8/8/8/8/8/8/K7 w - - 0 1", 8, 12);
+    legal_moves.count = 0;
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 0, 1);    // a1-b1
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 88, 80);  // a12-a11
+    EXPECT_EQ(output_of("lift a12"), "highlight 8/Y7/8/8/8/8/8/8/8/8/8/8\n");
+    EXPECT_EQ(output_of("lift a1"), "highlight 8/8/8/8/8/8/8/8/8/8/8/1Y6\n");
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {

@@ -128,13 +128,19 @@ void handle_prompt_off(const char*) { prompt_mode = false; }
 void handle_lift(const char* line) {
     if (!current_game) return;
     const char* text = text_from(line, 6);
+    // On boards of more than ten ranks "a1" occurs in "a12" too: of the names
+    // in the text the longest is meant, and of names as long the first.
+    int lifted = -1;
+    std::size_t lifted_length = 0;
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
-        if (square_names[s] && std::strstr(text, square_names[s])) {
-            send_highlight(current_game, s);
-            return;
+        const char* name = square_names[s];
+        if (name && std::strlen(name) > lifted_length && std::strstr(text, name)) {
+            lifted = s;
+            lifted_length = std::strlen(name);
         }
     }
+    if (lifted >= 0) send_highlight(current_game, lifted);
 }
 
 void handle_random(const char*) { seed_random(static_cast<u32>(std::time(nullptr))); }
