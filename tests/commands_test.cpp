@@ -3,11 +3,14 @@
 #include <limits>
 #include <string>
 
+#include "board/geometry.h"
 #include "board/zobrist.h"
 #include "capture_output.h"
 #include "frontend_fixture.h"
 #include "search/hash.h"
 #include "search/time_control.h"
+#include "variant_checks.h"
+#include "variants/setups.h"
 #include "xboard/command_loop.h"
 #include "xboard/commands.h"
 #include "xboard/protocol.h"
@@ -16,6 +19,7 @@ using namespace vexlar;
 using vexlar::testing::capture_output;
 using vexlar::testing::FrontEnd;
 using vexlar::testing::make_king_rook_game;
+using vexlar::testing::prepare_process_tables;
 
 namespace {
 
@@ -131,6 +135,7 @@ TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
 }
 
 TEST_F(FrontEnd, MemoryThatCannotBeHadLeavesAWorkingTableAndSaysSo) {
+    prepare_process_tables();
     current_game = make_king_rook_game(kings_only);
     const std::string reply = output_of("memory 99999999");
     const u64 obtained = current_game->transposition_table->table_size;
@@ -322,6 +327,35 @@ TEST_F(FrontEnd, LiftHighlightsTheSquareNamedInTheText) {
     legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 88, 80);  // a12-a11
     EXPECT_EQ(output_of("lift a12"), "highlight 8/Y7/8/8/8/8/8/8/8/8/8/8\n");
     EXPECT_EQ(output_of("lift a1"), "highlight 8/8/8/8/8/8/8/8/8/8/8/1Y6\n");
+}
+
+TEST_F(FrontEnd, InXBoardModeNewGamesNumberTenRanksFromZero) {
+    prepare_process_tables();
+    const struct {
+        bool xboard;
+        variant_setup setup;
+        const char* line;
+        const char *first, *last;
+    } cases[] = {
+        {false, setup_xiangqi, "new", "a1", "i10"},
+        {true, setup_xiangqi, "new", "a0", "i9"},
+        {true, setup_chess, "variant xiangqi", "a0", "i9"},
+        {true, setup_grand_chess, "new", "a0", "j9"},
+        {true, setup_capablanca_chess, "new", "a1", "j8"},
+        // Only "new" and "variant" rename.
+        {true, setup_xiangqi, "setboard 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "a1", "i10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = nullptr;
+        xboard_mode = c.xboard;
+        current_setup = c.setup;
+        capture_output(1, [&] { dispatch(c.line); });
+        ASSERT_TRUE(current_game);
+        EXPECT_STREQ(square_names[0], c.first);
+        EXPECT_STREQ(square_names[board_width * board_height - 1], c.last);
+    }
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {
