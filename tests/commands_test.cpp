@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "board/geometry.h"
+#include "board/make_move.h"
 #include "board/zobrist.h"
 #include "capture_output.h"
 #include "frontend_fixture.h"
@@ -356,6 +358,34 @@ TEST_F(FrontEnd, InXBoardModeNewGamesNumberTenRanksFromZero) {
         EXPECT_STREQ(square_names[0], c.first);
         EXPECT_STREQ(square_names[board_width * board_height - 1], c.last);
     }
+}
+
+TEST_F(FrontEnd, HintNamesTheExpectedReply) {
+    EXPECT_EQ(output_of("hint"), "");
+    current_game = make_king_rook_game(kings_only);
+    EXPECT_EQ(output_of("hint"), "");  // no reply expected yet
+    current_game->ponder_move = make_quiet_move(0, 1, 60, 52);
+    EXPECT_EQ(output_of("hint"), "Hint: Ke8-e7\n");
+}
+
+TEST_F(FrontEnd, ReadfenTakesTheFirstLineOfTheFile) {
+    prepare_process_tables();
+    const std::string path = ::testing::TempDir() + "vexlar_readfen.fen";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("4k3/8/8/8/8/8/8/R3K3 b\r\n8/8/8/8/8/8/8/8 w - - 0 1\n", file);
+    std::fclose(file);
+
+    dispatch("readepd /nonexistent/position.epd");
+    EXPECT_EQ(current_game, nullptr);  // silently ignored
+    const std::string line = "readfen " + path;
+    EXPECT_EQ(output_of(line.c_str()), "");
+    ASSERT_TRUE(current_game);  // a game started for it
+    EXPECT_EQ(current_game->board.side_to_move, 1);
+    // Without a castling field the pieces keep their unmoved status; the line
+    // end is not read as a castling field that takes it away.
+    EXPECT_TRUE(can_castle(current_game->board, 0));
+    std::remove(path.c_str());
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {
