@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
+#include "board/geometry.h"
+#include "board/make_move.h"
 #include "board/zobrist.h"
 #include "capture_output.h"
 #include "frontend_fixture.h"
 #include "search/hash.h"
+#include "search/time_control.h"
+#include "variant_checks.h"
+#include "variants/setups.h"
 #include "xboard/command_loop.h"
 #include "xboard/commands.h"
 #include "xboard/protocol.h"
@@ -15,6 +21,7 @@ using namespace vexlar;
 using vexlar::testing::capture_output;
 using vexlar::testing::FrontEnd;
 using vexlar::testing::make_king_rook_game;
+using vexlar::testing::prepare_process_tables;
 
 namespace {
 
@@ -118,7 +125,8 @@ TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
     EXPECT_EQ(tt_size_setting, 178956970u);  // no 32-bit wrap
     dispatch("memory 99999999999999999999");
     EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());  // no 64-bit wrap
-    dispatch("memory lots");
+    EXPECT_EQ(output_of("memory lots"), "telluser Warning: 'memory lots' names no size in megabytes; ignored\n");
+    EXPECT_EQ(output_of("memory -5"), "telluser Warning: 'memory -5' names no size in megabytes; ignored\n");
     EXPECT_EQ(tt_size_setting, std::numeric_limits<u64>::max());
 
     current_game = make_king_rook_game(kings_only);
@@ -126,6 +134,107 @@ TEST_F(FrontEnd, MemorySetsTheTableSizeForEveryGame) {
     EXPECT_EQ(tt_size_setting, 2796202u);
     EXPECT_EQ(current_game->tt_entries, 2097152u);
     EXPECT_EQ(current_game->transposition_table->table_size, 2097152u);
+}
+
+TEST_F(FrontEnd, MemoryThatCannotBeHadLeavesAWorkingTableAndSaysSo) {
+    prepare_process_tables();
+    current_game = make_king_rook_game(kings_only);
+    const std::string reply = output_of("memory 99999999");
+    const u64 obtained = current_game->transposition_table->table_size;
+    EXPECT_LT(obtained, current_game->tt_entries);
+    EXPECT_EQ(reply, "telluser Hash table of " + std::to_string(current_game->tt_entries) +
+                         " entries could not be allocated; using " + std::to_string(obtained) + " entries\n");
+    // Later games ask for what was obtained, and are not told again.
+    EXPECT_EQ(tt_size_setting, obtained);
+    EXPECT_EQ(output_of("new"), "");
+    EXPECT_EQ(current_game->transposition_table->table_size, obtained);
+}
+
+TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
+    EXPECT_EQ(output_of("time 150"), "");  // no game: nothing happens
+    EXPECT_EQ(output_of("level 40 5 0"), "");
+
+    constexpr i32 before = 777;  // every field before the command
+    constexpr i32 max_ms = std::numeric_limits<i32>::max();
+    constexpr const char* unchanged = "";
+    const struct {
+        const char* line;
+        i32 time_left, increment, moves;
+        const char* telluser;  // text after "telluser ", or none
+    } cases[] = {
+        {"time 150", 1300, before, before, nullptr},
+        {"time 20", 100, before, before, nullptr},
+        {"time 15", 50, before, before, nullptr},
+        {"time 5", 50, before, before, nullptr},
+        {"time 0", 0, before, before, nullptr},
+        {"time -1", -10, before, before, nullptr},  // the flag has fallen
+        {"time 99999999999", max_ms, before, before, nullptr},
+        {"time soon", before, before, before, "Warning: 'time soon' names no time; the clock is unchanged\n"},
+        {"level 40 5 0", 299800, 0, 40, nullptr},
+        {"level 0 2 12", 120000, 12000, 0, nullptr},
+        {"level 40 0:30 0", 29800, 0, 40, nullptr},
+        {"level 0 0:30 5", 30000, 5000, 0, nullptr},
+        {"level 1 0 0", 0, 0, 1, nullptr},
+        {"level 40 99999999999 99999999999", max_ms, max_ms, 40, nullptr},
+        {"level 40 5", before, before, before, "Warning: cannot read the time control 'level 40 5'; it is unchanged\n"},
+        {"level 40 5:x 0", before, before, before,
+         "Warning: cannot read the time control 'level 40 5:x 0'; it is unchanged\n"},
+        {"level 40 -5 0", before, before, before,
+         "Warning: negative numbers in the time control 'level 40 -5 0'; it is unchanged\n"},
+        {"level 40 5 -2", before, before, before,
+         "Warning: negative numbers in the time control 'level 40 5 -2'; it is unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = make_king_rook_game(kings_only);
+        time_control& tc = current_game->time_control;
+        tc.time_left[0] = tc.time_left[1] = tc.time_increment[0] = tc.time_increment[1] = before;
+        tc.moves_per_period = tc.moves_to_go = tc.fixed_move_time = before;
+        EXPECT_EQ(output_of(c.line), c.telluser ? std::string("telluser ") + c.telluser : unchanged);
+        EXPECT_EQ(tc.time_left[0], c.time_left);
+        EXPECT_EQ(tc.time_left[1], c.time_left);
+        EXPECT_EQ(tc.time_increment[0], c.increment);
+        EXPECT_EQ(tc.time_increment[1], c.increment);
+        EXPECT_EQ(tc.moves_per_period, c.moves);
+        EXPECT_EQ(tc.moves_to_go, c.moves);
+        // A clock that was set is the one the search watches.
+        EXPECT_EQ(tc.fixed_move_time, c.telluser ? before : 0);
+        EXPECT_EQ(current_game->search_interrupt, c.telluser ? nullptr : is_time_up);
+    }
+}
+
+TEST_F(FrontEnd, FixedTimePerMove) {
+    dispatch("st 10");
+    EXPECT_EQ(move_time_setting, 10);  // kept for the games to come
+
+    const struct {
+        const char* line;
+        i32 setting, fixed_ms;
+        u64 nodes;
+        const char* reply;
+    } cases[] = {
+        {"st 10", 10, 10000, 10000, ""},  // after "nps 1000"
+        {"st 0", 0, 0, 0, ""},
+        {"st 99999999999", std::numeric_limits<i32>::max(), std::numeric_limits<i32>::max(),
+         1000ull * std::numeric_limits<i32>::max(), ""},
+        {"st soon", 5, 5000, 5, ""},
+        {"st -3", 5, 5000, 5, "telluser Warning: ignoring a negative time per move\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = make_king_rook_game(kings_only);
+        nps_setting = 1000;
+        move_time_setting = 5;
+        set_fixed_move_time(current_game, 5000);
+        current_game->node_limit = 5;
+        EXPECT_EQ(output_of(c.line), c.reply);
+        EXPECT_EQ(move_time_setting, c.setting);
+        EXPECT_EQ(current_game->time_control.fixed_move_time, c.fixed_ms);
+        EXPECT_EQ(current_game->search_interrupt, is_fixed_time_up);
+        EXPECT_EQ(current_game->node_limit, c.nodes);
+    }
 }
 
 TEST_F(FrontEnd, GoMakesTheEngineTheSideToMoveAndCountsMovesToGo) {
@@ -199,7 +308,7 @@ TEST_F(FrontEnd, PingAnswersWithTheTextAfterTheWord) {
     EXPECT_EQ(output_of("ping %s%n"), "pong %s%n\n");
 }
 
-TEST_F(FrontEnd, LiftHighlightsTheFirstSquareNamedInTheText) {
+TEST_F(FrontEnd, LiftHighlightsTheSquareNamedInTheText) {
     EXPECT_EQ(output_of("lift g1"), "");  // no game
 
     current_game = make_king_rook_game(kings_only);
@@ -210,6 +319,73 @@ TEST_F(FrontEnd, LiftHighlightsTheFirstSquareNamedInTheText) {
     EXPECT_EQ(output_of("lift g1"), "highlight 8/8/8/8/8/5Y1Y/8/8\n");
     EXPECT_EQ(output_of("lift b1 g1"), "highlight 8/8/8/8/8/Y7/8/8\n");
     EXPECT_EQ(output_of("lift @"), "");
+    EXPECT_EQ(output_of("lift"), "");
+
+    // Twelve ranks: "a1" is part of "a12", which is the square meant.
+    destroy_game(current_game);
+    current_game = make_king_rook_game("8/8/8/8/8/8/8/8/8/8/8/K7 w - - 0 1", 8, 12);
+    legal_moves.count = 0;
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 0, 1);    // a1-b1
+    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 88, 80);  // a12-a11
+    EXPECT_EQ(output_of("lift a12"), "highlight 8/Y7/8/8/8/8/8/8/8/8/8/8\n");
+    EXPECT_EQ(output_of("lift a1"), "highlight 8/8/8/8/8/8/8/8/8/8/8/1Y6\n");
+}
+
+TEST_F(FrontEnd, InXBoardModeNewGamesNumberTenRanksFromZero) {
+    prepare_process_tables();
+    const struct {
+        bool xboard;
+        variant_setup setup;
+        const char* line;
+        const char *first, *last;
+    } cases[] = {
+        {false, setup_xiangqi, "new", "a1", "i10"},
+        {true, setup_xiangqi, "new", "a0", "i9"},
+        {true, setup_chess, "variant xiangqi", "a0", "i9"},
+        {true, setup_grand_chess, "new", "a0", "j9"},
+        {true, setup_capablanca_chess, "new", "a1", "j8"},
+        // Only "new" and "variant" rename.
+        {true, setup_xiangqi, "setboard 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "a1", "i10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        destroy_game(current_game);
+        current_game = nullptr;
+        xboard_mode = c.xboard;
+        current_setup = c.setup;
+        capture_output(1, [&] { dispatch(c.line); });
+        ASSERT_TRUE(current_game);
+        EXPECT_STREQ(square_names[0], c.first);
+        EXPECT_STREQ(square_names[board_width * board_height - 1], c.last);
+    }
+}
+
+TEST_F(FrontEnd, HintNamesTheExpectedReply) {
+    EXPECT_EQ(output_of("hint"), "");
+    current_game = make_king_rook_game(kings_only);
+    EXPECT_EQ(output_of("hint"), "");  // no reply expected yet
+    current_game->ponder_move = make_quiet_move(0, 1, 60, 52);
+    EXPECT_EQ(output_of("hint"), "Hint: Ke8-e7\n");
+}
+
+TEST_F(FrontEnd, ReadfenTakesTheFirstLineOfTheFile) {
+    prepare_process_tables();
+    const std::string path = ::testing::TempDir() + "vexlar_readfen.fen";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("4k3/8/8/8/8/8/8/R3K3 b\r\n8/8/8/8/8/8/8/8 w - - 0 1\n", file);
+    std::fclose(file);
+
+    dispatch("readepd /nonexistent/position.epd");
+    EXPECT_EQ(current_game, nullptr);  // silently ignored
+    const std::string line = "readfen " + path;
+    EXPECT_EQ(output_of(line.c_str()), "");
+    ASSERT_TRUE(current_game);  // a game started for it
+    EXPECT_EQ(current_game->board.side_to_move, 1);
+    // Without a castling field the pieces keep their unmoved status; the line
+    // end is not read as a castling field that takes it away.
+    EXPECT_TRUE(can_castle(current_game->board, 0));
+    std::remove(path.c_str());
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {

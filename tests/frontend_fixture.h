@@ -27,6 +27,12 @@ protected:
         move_time_setting = 0;
         tt_size_setting = default_tt_entries;
         resend_options = false;
+        current_setup = fairy_setup = setup_chess;
+        seirawan_setup = nullptr;
+        variant_file_path.clear();
+        file_variant_names.clear();
+        file_variant_count = 0;
+        selected_file_variant = 0;
         set_thinking_output_hook(nullptr);
     }
 };

@@ -5,13 +5,13 @@
 //
 // NAME.in is the engine's standard input, NAME.out the expected standard
 // output, in which @REVISION@ and @BUILD@ stand for the version texts of the
-// build. An optional NAME.args holds command-line arguments, one a line. The
+// build and @NUMBER@ for any run of decimal digits (what depends on the
+// machine, such as the memory it can give). An optional NAME.args holds command-line arguments, one a line. The
 // engine runs in CASE_DIR and must exit with status 0.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +86,30 @@ std::optional<run_result> run_program(const std::string& program, const std::str
     return result;
 }
 
+constexpr const char* any_number = "@NUMBER@";
+
+// Where the output first departs from the expected text: the offsets in
+// both, or none when it matches.
+std::optional<std::pair<std::size_t, std::size_t>> first_difference(const std::string& expected,
+                                                                    const std::string& actual) {
+    const std::string number = any_number;
+    std::size_t i = 0, j = 0;
+    while (i < expected.size() || j < actual.size()) {
+        if (expected.compare(i, number.size(), number) == 0) {
+            const std::size_t digits = j;
+            while (j < actual.size() && actual[j] >= '0' && actual[j] <= '9') ++j;
+            if (j == digits) return std::make_pair(i, j);
+            i += number.size();
+        } else if (i < expected.size() && j < actual.size() && expected[i] == actual[j]) {
+            ++i;
+            ++j;
+        } else {
+            return std::make_pair(i, j);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string escaped(const std::string& text, std::size_t from, std::size_t count) {
     std::string s;
     for (std::size_t i = from; i < text.size() && i < from + count; ++i) {
@@ -132,14 +157,12 @@ int main(int argc, char** argv) {
         passed = false;
     }
     const std::string& actual = result->output;
-    if (actual != *expected) {
-        const auto diff = std::mismatch(expected->begin(), expected->end(), actual.begin(), actual.end());
-        const std::size_t at = static_cast<std::size_t>(diff.first - expected->begin());
-        const std::size_t from = at > 40 ? at - 40 : 0;
-        std::fprintf(stderr, "%s: output differs at byte %zu (expected %zu bytes, got %zu)\n", name.c_str(), at,
+    if (const auto at = first_difference(*expected, actual)) {
+        const auto [e, a] = *at;
+        std::fprintf(stderr, "%s: output differs at byte %zu (expected %zu bytes, got %zu)\n", name.c_str(), a,
                      expected->size(), actual.size());
-        std::fprintf(stderr, "  expected: ...%s...\n", escaped(*expected, from, 120).c_str());
-        std::fprintf(stderr, "  actual:   ...%s...\n", escaped(actual, from, 120).c_str());
+        std::fprintf(stderr, "  expected: ...%s...\n", escaped(*expected, e > 40 ? e - 40 : 0, 120).c_str());
+        std::fprintf(stderr, "  actual:   ...%s...\n", escaped(actual, a > 40 ? a - 40 : 0, 120).c_str());
         passed = false;
     }
     return passed ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "xboard/commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "board/move_text.h"
 #include "board/zobrist.h"
 #include "search/evaluate.h"
+#include "search/hash.h"
 #include "search/time_control.h"
 #include "xboard/frontend.h"
 #include "xboard/protocol.h"
@@ -55,15 +57,45 @@ void handle_rejected(const char* line) {
     if (std::strstr(text_from(line, 8), "Load variants")) resend_options = true;
 }
 
+namespace {
+
+// Milliseconds as the clock fields hold them.
+i32 clamp_ms(i64 ms) { return static_cast<i32>(ms > 2147483647 ? 2147483647 : ms < -2147483647 ? -2147483647 : ms); }
+
+const char* skip_white_space(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+
+// The table creator falls back to smaller tables when memory runs short.
+// The interface learns what was obtained, and later games ask for that, so
+// that the message comes once.
+void report_table_shortfall(const game* g) {
+    const u64 obtained = g->transposition_table ? g->transposition_table->table_size : 0;
+    if (obtained >= g->tt_entries) return;
+    send_telluser("Hash table of %llu entries could not be allocated; using %llu entries\n",
+                  static_cast<unsigned long long>(g->tt_entries), static_cast<unsigned long long>(obtained));
+    if (obtained) tt_size_setting = obtained;
+}
+
+}  // namespace
+
 void handle_memory(const char* line) {
+    const char* text = skip_white_space(text_from(line, 8));
     u64 megabytes = 0;
-    if (!read_u64(text_from(line, 8), megabytes)) return;
+    // Formatted input would wrap a negative size into an enormous one.
+    if (*text == '-' || !read_u64(text, megabytes)) {
+        send_telluser("Warning: '%s' names no size in megabytes; ignored\n", line);
+        return;
+    }
     // Megabytes beyond 2^44 would wrap the byte count; the table creator
     // trims any size to what memory allows.
     const unsigned __int128 entries = static_cast<unsigned __int128>(megabytes) * 1048576 / 24;
     tt_size_setting = entries > std::numeric_limits<u64>::max() ? std::numeric_limits<u64>::max()
                                                                  : static_cast<u64>(entries);
-    if (current_game) resize_transposition_table(current_game, tt_size_setting);
+    if (!current_game) return;
+    resize_transposition_table(current_game, tt_size_setting);
+    report_table_shortfall(current_game);
 }
 
 void handle_analyze(const char*) {
@@ -96,13 +128,19 @@ void handle_prompt_off(const char*) { prompt_mode = false; }
 void handle_lift(const char* line) {
     if (!current_game) return;
     const char* text = text_from(line, 6);
+    // On boards of more than ten ranks "a1" occurs in "a12" too: of the names
+    // in the text the longest is meant, and of names as long the first.
+    int lifted = -1;
+    std::size_t lifted_length = 0;
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
-        if (square_names[s] && std::strstr(text, square_names[s])) {
-            send_highlight(current_game, s);
-            return;
+        const char* name = square_names[s];
+        if (name && std::strlen(name) > lifted_length && std::strstr(text, name)) {
+            lifted = s;
+            lifted_length = std::strlen(name);
         }
     }
+    if (lifted >= 0) send_highlight(current_game, lifted);
 }
 
 void handle_random(const char*) { seed_random(static_cast<u32>(std::time(nullptr))); }
@@ -142,6 +180,7 @@ bool start_game(bool announce) {
     }
     resize_transposition_table(current_game, tt_size_setting);
     start_new_game(current_game);
+    report_table_shortfall(current_game);
     if (!announce) return true;
     if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
         send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
@@ -217,8 +256,7 @@ void handle_st(const char* line) {
     }
     move_time_setting = seconds;
     if (!current_game) return;
-    const i64 ms = static_cast<i64>(seconds) * 1000;
-    set_fixed_move_time(current_game, static_cast<i32>(ms > 2147483647 ? 2147483647 : ms));
+    set_fixed_move_time(current_game, clamp_ms(static_cast<i64>(seconds) * 1000));
     if (nps_setting > 0) current_game->node_limit = static_cast<u64>(nps_setting) * static_cast<u64>(seconds);
 }
 
@@ -228,16 +266,16 @@ void handle_hint(const char*) {
     send_to_gui("Hint: %s\n", format_move_long_algebraic(current_game->ponder_move, text));
 }
 
-namespace {
-
-i32 clamp_ms(i64 ms) { return static_cast<i32>(ms > 2147483647 ? 2147483647 : ms < -2147483647 ? -2147483647 : ms); }
-
-}  // namespace
-
 void handle_time(const char* line) {
     if (!current_game) return;
     i32 centiseconds = 0;
-    if (!read_i32(text_from(line, 6), centiseconds)) return;
+    if (!read_i32(text_from(line, 6), centiseconds)) {
+        send_telluser("Warning: '%s' names no time; the clock is unchanged\n", line);
+        return;
+    }
+    // A negative time is the interface's word that the flag has fallen; the
+    // time allotment then gives the move at most three quarters of the
+    // increment.
     i64 t = static_cast<i64>(centiseconds) * 10;
     if (t > 200) t -= 200;
     else if (t > 100) t -= 100;
@@ -245,16 +283,46 @@ void handle_time(const char* line) {
     set_normal_time_control(current_game);
 }
 
+namespace {
+
+// The numbers of "level": moves, minutes, seconds after a colon, increment.
+// Read with strtoll, which saturates where formatted input is undefined.
+bool read_level(const char* text, bool with_seconds, long long (&numbers)[4]) {
+    auto next = [&text](long long& value) {
+        char* end = nullptr;
+        value = std::strtoll(text, &end, 10);
+        if (end == text) return false;
+        text = end;
+        return true;
+    };
+    numbers[2] = 0;
+    if (!next(numbers[0]) || !next(numbers[1])) return false;
+    if (with_seconds) {
+        if (*text != ':') return false;
+        ++text;
+        if (!next(numbers[2])) return false;
+    }
+    return next(numbers[3]);
+}
+
+}  // namespace
+
 void handle_level(const char* line) {
     if (!current_game) return;
-    long long moves = 0, minutes = 0, seconds = 0, increment = 0;
-    const char* text = text_from(line, 7);
-    if (std::strchr(line, ':')) std::sscanf(text, "%lld %lld:%lld %lld", &moves, &minutes, &seconds, &increment);
-    else std::sscanf(text, "%lld %lld %lld", &moves, &minutes, &increment);
+    long long numbers[4];
+    if (!read_level(text_from(line, 7), std::strchr(line, ':') != nullptr, numbers)) {
+        send_telluser("Warning: cannot read the time control '%s'; it is unchanged\n", line);
+        return;
+    }
+    const auto [moves, minutes, seconds, increment] = numbers;
+    if (moves < 0 || minutes < 0 || seconds < 0 || increment < 0) {
+        send_telluser("Warning: negative numbers in the time control '%s'; it is unchanged\n", line);
+        return;
+    }
     time_control& tc = current_game->time_control;
     tc.moves_per_period = tc.moves_to_go = 0;
     tc.time_increment[0] = tc.time_increment[1] = 0;
-    auto clamp = [](long long v, long long limit) { return v > limit ? limit : v < -limit ? -limit : v; };
+    auto clamp = [](long long v, long long limit) { return v > limit ? limit : v; };
     i64 base = (clamp(minutes, 1000000) * 60 + clamp(seconds, 1000000)) * 1000;
     if (increment == 0 && base > 200) base -= 200;
     tc.time_increment[0] = tc.time_increment[1] = clamp_ms(clamp(increment, 10000000) * 1000);

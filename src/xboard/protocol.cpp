@@ -73,6 +73,7 @@ void send_variant_options() {
     send_to_gui("feature option=\"Variant fairy selects -combo ");
     send_to_gui("%s ", fairy_variant_names[0]);
     for (std::size_t i = 1; i < std::size(fairy_variant_names); ++i) send_to_gui("/// %s ", fairy_variant_names[i]);
+    for (const std::string& name : file_variant_names) send_to_gui("/// %s ", name.c_str());
     send_to_gui("\"\n");
     send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
     send_to_gui("feature option=\"Load variants -reset\"\n");

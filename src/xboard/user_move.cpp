@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "board/piece_set.h"
 #include "xboard/frontend.h"
+#include "xboard/protocol.h"
 
 namespace vexlar {
 
@@ -42,7 +43,29 @@ int read_square(const char*& p, int rank_offset) {
     return rank * board_width + file;
 }
 
-bool changes_type(move m) { return element_type(first_drop(m)) != element_type(move_element_at(m, 0)); }
+// Among the moves with the typed squares: the one the letter names; without
+// a letter the move that keeps the mover's type, which declines an optional
+// promotion as the interface sends it. Where no move changes type the letter
+// is ignored. The test of the move alone would miss a pawn that becomes the
+// type it takes, and make it whatever letter was typed. -1 when the letter
+// is needed and names none.
+int choose_promotion(const game* g, const move_list& list, int from, int to, char letter) {
+    const int type = letter ? type_by_notation(g, letter) : -1;
+    int plain = -1, named = -1;
+    bool promotes = false;
+    for (int i = 0; i < list.count; ++i) {
+        const move m = list.moves[i];
+        if (move_from_square(m) != from || move_to_square(m) != to) continue;
+        if (!takes_promotion_letter(m)) {
+            if (plain < 0) plain = i;
+            continue;
+        }
+        promotes = true;
+        if (named < 0 && type >= 0 && element_type(first_drop(m)) == type) named = i;
+    }
+    if (!promotes) return plain;
+    return letter ? named : plain;
+}
 
 bool refuse_with_list(const move_list& list) {
     std::fputs("# Legal moves: ", stderr);
@@ -90,28 +113,8 @@ bool parse_and_make_user_move(game* g, const char* text) {
         const int to = from >= 0 ? read_square(p, rank_offset) : -1;
         if (to >= 0) selected = find_move_by_squares(&list, from, to);
         if (selected < 0) return refuse_with_list(list);
-        const move first = list.moves[selected];
-        if (is_promotion(first)) {
-            if (!*p) {
-                // A move that declines an optional promotion must be enterable
-                // without a letter, as the interface sends it.
-                selected = -1;
-                for (int i = 0; i < list.count && selected < 0; ++i) {
-                    const move m = list.moves[i];
-                    if (move_from_square(m) == from && move_to_square(m) == to && !changes_type(m)) selected = i;
-                }
-                if (selected < 0) return false;
-            } else {
-                const int type = type_by_notation(g, *p);
-                selected = -1;
-                for (int i = 0; i < list.count && selected < 0 && type >= 0; ++i) {
-                    const move m = list.moves[i];
-                    if (move_from_square(m) == from && move_to_square(m) == to && element_type(first_drop(m)) == type)
-                        selected = i;
-                }
-                if (selected < 0) return false;
-            }
-        }
+        selected = choose_promotion(g, list, from, to, *p);
+        if (selected < 0) return false;
     }
     make_move(g, list.moves[selected]);
     return true;
