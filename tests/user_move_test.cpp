@@ -168,6 +168,10 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         {setup_pocket_knight_chess, pocket, true, "B@e4", "", true},
         {setup_pocket_knight_chess, pocket, true, "N@e9", "", true},
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, "N@e4", "", true},
+        // Pawns, written with a blank, are dropped by their FEN letter.
+        {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] w - - 0 1", true, "P@e4", " @e4", false},
+        {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "P@e5", " @e5", false},
+        {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "p@e5", " @e5", false},
         // A move into check is not the parser's business.
         {setup_chess, "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", true, "e1d2", "Ke1-d2", false},
         // Ten ranks: from 0 in XBoard mode, from 1 at the console, where
@@ -188,6 +192,13 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         EXPECT_EQ(made_move(g.get(), c.text, errors), c.made);
         EXPECT_EQ(errors.rfind("# Legal moves: ", 0) == 0, c.list) << errors;
     }
+}
+
+TEST_F(UserMove, PawnDropsAreSentWithTheirFenLetter) {
+    game_ptr g = start_setup(setup_pocket_knight_chess);
+    set_position(g.get(), "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1");
+    const int black_pawn = find_type_by_symbol(g->piece_set, 'p');
+    EXPECT_EQ(format_move_line(*g, make_drop(black_pawn, 1, sq("e5"))), "move P@e5\n");
 }
 
 TEST_F(UserMove, RefusalListsEveryGeneratedMove) {

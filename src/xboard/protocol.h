@@ -46,4 +46,9 @@ bool takes_promotion_letter(move m);
 // or a blank.
 std::string format_move_line(const game& g, move m);
 
+// The letter of a type in drop texts: its notation letter, or for a type
+// written with a blank (the pawns) the upper-case form of its FEN letter, so
+// that the interface can read the drop and send it back.
+char drop_letter(const piece_set& ps, int type);
+
 }  // namespace vexlar

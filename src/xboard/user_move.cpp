@@ -97,6 +97,16 @@ bool parse_and_make_user_move(game* g, const char* text) {
             const move_element e = first_drop(list.moves[i]);
             if (element_type(e) == type && element_square(e) == square) selected = i;
         }
+        // Types written with a blank (the pawns) are dropped by the letter
+        // the move line gives them.
+        const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        for (int i = 0; i < list.count && selected < 0 && square >= 0; ++i) {
+            const move m = list.moves[i];
+            const move_element e = first_drop(m);
+            if (is_drop_shape(m) && element_square(e) == square && notation_letter_table[element_type(e)] == ' ' &&
+                drop_letter(g->piece_set, element_type(e)) == wanted)
+                selected = i;
+        }
         if (selected < 0) return refuse_with_list(list);
     } else if (std::strncmp(text, "O-O", 3) == 0) {
         const bool queen_side_name = std::strcmp(text, castling_name_queenside) == 0;
