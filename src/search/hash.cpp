@@ -52,6 +52,20 @@ Entry* bucket_of(const hash_table* table, u64 key) {
     return static_cast<Entry*>(table->entries) + (key & (table->table_size - 1));
 }
 
+// A probe stamps the entry it finds with the table's generation.
+template <class Entry>
+Entry* probe_bucket(hash_table* table, u64 key) {
+    if (!table) return nullptr;
+    Entry* bucket = bucket_of<Entry>(table, key);
+    for (int i = 0; i < 3; ++i) {
+        if (bucket[i].key == key) {
+            bucket[i].generation = table->generation;
+            return &bucket[i];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 hash_table* create_transposition_table(u64 entries) { return create_table(entries, sizeof(transposition_entry)); }
@@ -62,15 +76,7 @@ void age_transposition_table(hash_table* table) {
 }
 
 transposition_entry* probe_transposition_table(hash_table* table, u64 key) {
-    if (!table) return nullptr;
-    transposition_entry* bucket = bucket_of<transposition_entry>(table, key);
-    for (int i = 0; i < 3; ++i) {
-        if (bucket[i].key == key) {
-            bucket[i].generation = table->generation;
-            return &bucket[i];
-        }
-    }
-    return nullptr;
+    return probe_bucket<transposition_entry>(table, key);
 }
 
 void store_transposition_entry(hash_table* table, u64 key, i16 depth, i32 score, u8 bound, move best_move) {
@@ -107,17 +113,7 @@ u64 count_empty_transposition_entries(const hash_table* table) {
 hash_table* create_eval_cache(u64 entries) { return create_table(entries, sizeof(eval_cache_entry)); }
 void destroy_eval_cache(hash_table* table) { destroy_table(table); }
 
-eval_cache_entry* probe_eval_cache(hash_table* table, u64 key) {
-    if (!table) return nullptr;
-    eval_cache_entry* bucket = bucket_of<eval_cache_entry>(table, key);
-    for (int i = 0; i < 3; ++i) {
-        if (bucket[i].key == key) {
-            bucket[i].generation = table->generation;
-            return &bucket[i];
-        }
-    }
-    return nullptr;
-}
+eval_cache_entry* probe_eval_cache(hash_table* table, u64 key) { return probe_bucket<eval_cache_entry>(table, key); }
 
 void store_eval_cache_entry(hash_table* table, u64 key, i32 score) {
     if (!table) return;
