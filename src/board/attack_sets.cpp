@@ -5,16 +5,11 @@ namespace vexlar {
 bitboard quiet_move_targets_64(const board& b, bitboard mask, int side) {
     const piece_set& ps = *b.pieces;
     const bitboard own = b.side_set[side].small;
-    bitboard pieces = mask & own;
-    if (!pieces) return 0;
+    if (!(mask & own)) return 0;
     const bitboard occupancy = own | b.side_set[side ^ 1].small;
     const bitboard empty = ~occupancy;
     bitboard result = 0;
-    while (pieces) {
-        const int t = b.square_piece[first_square(pieces)];
-        const bitboard type_pieces = b.type_set[t].small;
-        bitboard group = pieces & type_pieces;
-        pieces &= ~type_pieces;
+    for_each_type_group<bitboard>(b, mask & own, [&](int t, bitboard group) {
         const movement_descriptor md = ps.move_descriptor[t];
         const movement_descriptor sd = ps.special_descriptor[t];
         const bitboard zone = ps.special_zone[t].small;
@@ -29,7 +24,7 @@ bitboard quiet_move_targets_64(const board& b, bitboard mask, int side) {
             }
         }
         if (zone && stepper_index(sd)) result |= stepper_moves<bitboard>(sd, occupancy, group & zone);
-        if (!((md | (zone ? sd : 0)) & (slider_dirs_mask | has_leaper))) continue;
+        if (!((md | (zone ? sd : 0)) & (slider_dirs_mask | has_leaper))) return;
         while (group) {
             const int s = pop_first_square(group);
             const movement_descriptor d = has_bit(zone, s) ? sd : md;
@@ -42,7 +37,7 @@ bitboard quiet_move_targets_64(const board& b, bitboard mask, int side) {
             }
             result |= targets & empty;
         }
-    }
+    });
     return result & board_mask_64;
 }
 

@@ -12,20 +12,15 @@ template <class S>
 S attack_set(const board& b, S mask, int side) {
     const piece_set& ps = *b.pieces;
     const S own = slot<S>(b.side_set[side]);
-    S pieces = mask & own;
-    if (!pieces) return 0;
+    if (!(mask & own)) return 0;
     const S occupancy = own | slot<S>(b.side_set[side ^ 1]);
     S result = 0;
-    while (pieces) {
-        const int t = b.square_piece[first_square(pieces)];
-        const S type_pieces = slot<S>(b.type_set[t]);
-        S group = pieces & type_pieces;
-        pieces &= ~type_pieces;
+    for_each_type_group<S>(b, mask & own, [&](int t, S group) {
         const movement_descriptor cd = ps.capture_descriptor[t];
         if (stepper_index(cd)) result |= stepper_attacks<S>(cd, occupancy, group);
         u32 kind = cd & (slider_dirs_mask | has_leaper | side_dependent);
         if constexpr (is_large_v<S>) kind |= cd & hopper_dirs_mask;
-        if (!kind) continue;
+        if (!kind) return;
         const movement_descriptor md = ps.move_descriptor[t];
         const int leap_side = (kind == (has_leaper | side_dependent)) ? side : 0;
         while (group) {
@@ -35,7 +30,7 @@ S attack_set(const board& b, S mask, int side) {
                 if (kind & hopper_dirs_mask) result |= line_attacks<S>(hopper_attacks, (kind >> 4) & 15, occupancy, s);
             if (kind & has_leaper) result |= leaper_targets<S>(md, occupancy, s, leap_side);
         }
-    }
+    });
     return result & geo<S>().board_mask;
 }
 

@@ -34,38 +34,20 @@ S capture_targets(const board& b, S extra, S piece_mask, int side) {
     const piece_set& ps = *b.pieces;
     const S own = slot<S>(b.side_set[side]);
     const S occupancy = own | slot<S>(b.side_set[side ^ 1]) | extra;
-    const S empty = ~occupancy;
-    S remaining = own & piece_mask;
     S result = 0;
-    while (remaining) {
-        const int t = b.square_piece[first_square(remaining)];
-        const S type_pieces = slot<S>(b.type_set[t]);
-        S pieces = remaining & type_pieces;
-        remaining &= ~type_pieces;
+    for_each_type_group<S>(b, own & piece_mask, [&](int t, S pieces) {
         const movement_descriptor cd = ps.capture_descriptor[t];
-        if (stepper_index(cd)) {
-            const stepper_pattern p = stepper_patterns[stepper_index(cd)];
-            for (int dir = 0; dir < 8; ++dir) {
-                int n = step_count(p, dir);
-                S x = pieces;
-                while (n-- > 0) {
-                    x = step_set(x, dir);
-                    result |= x;
-                    x &= empty;
-                }
-            }
+        if (stepper_index(cd)) result |= stepper_attacks<S>(cd, occupancy, pieces);
+        if (!(cd & (slider_dirs_mask | hopper_dirs_mask | has_leaper))) return;
+        const movement_descriptor md = ps.move_descriptor[t];
+        const int leap_side = (cd & side_dependent) ? side : 0;
+        while (pieces) {
+            const int p = pop_first_square(pieces);
+            if (cd & slider_dirs_mask) result |= line_attacks<S>(slider_captures, cd & 15, occupancy, p);
+            if (cd & hopper_dirs_mask) result |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, p);
+            if (cd & has_leaper) result |= leaper_targets<S>(md, occupancy, p, leap_side);
         }
-        if (cd & (slider_dirs_mask | hopper_dirs_mask | has_leaper)) {
-            const movement_descriptor md = ps.move_descriptor[t];
-            const int leap_side = (cd & side_dependent) ? side : 0;
-            while (pieces) {
-                const int p = pop_first_square(pieces);
-                if (cd & slider_dirs_mask) result |= line_attacks<S>(slider_captures, cd & 15, occupancy, p);
-                if (cd & hopper_dirs_mask) result |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, p);
-                if (cd & has_leaper) result |= leaper_targets<S>(md, occupancy, p, leap_side);
-            }
-        }
-    }
+    });
     return result;
 }
 

@@ -169,6 +169,19 @@ struct game {
     search_callback input_handler;
 };
 
+// Calls f(type, pieces) for each piece type among the squares given, with all
+// of that type's pieces among them at once; types come in the order of their
+// first piece in scan order.
+template <class S, class F>
+inline void for_each_type_group(const board& b, S squares, F&& f) {
+    while (squares) {
+        const int t = b.square_piece[first_square(squares)];
+        const S type_pieces = slot<S>(b.type_set[t]);
+        f(t, squares & type_pieces);
+        squares &= ~type_pieces;
+    }
+}
+
 // Process-wide output-hook defaults that every game copies when it starts.
 extern output_hook default_diagnostic_output;
 extern output_hook default_thinking_output;

@@ -191,12 +191,7 @@ struct generator {
         if (b.ep_square && has_bit(empty, b.ep_square) && has_bit(opponents, b.ep_victim))
             ep_target = single_bit<S>(b.ep_square);
         constexpr u32 line_bits = slider_dirs_mask | has_leaper | (is_large_v<S> ? 0 : hopper_dirs_mask);
-        S remaining = from_mask & own;
-        while (remaining) {
-            const int t = b.square_piece[first_square(remaining)];
-            const S type_pieces = slot<S>(b.type_set[t]);
-            remaining &= ~type_pieces;
-            const S pieces = type_pieces & from_mask & own;
+        for_each_type_group<S>(b, from_mask & own, [&](int t, S pieces) {
             const u8 flags = ps.piece_flags[t];
             generate_stepper_moves(t, pieces);
             generate_special_moves(t, pieces);
@@ -205,7 +200,7 @@ struct generator {
                 generate_castling<S>(list, b, pieces, side, to_mask);
             if ((ps.move_descriptor[t] | ps.capture_descriptor[t] | ps.special_descriptor[t]) & line_bits)
                 generate_line_and_leaper_moves(t, pieces);
-        }
+        });
     }
 };
 
