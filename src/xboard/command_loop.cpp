@@ -7,8 +7,11 @@
 
 #include "board/check.h"
 #include "board/movegen.h"
+#include "search/driver.h"
+#include "search/game_end.h"
 #include "xboard/commands.h"
 #include "xboard/frontend.h"
+#include "xboard/protocol.h"
 
 namespace vexlar {
 
@@ -112,13 +115,41 @@ std::string format_prompt(const game* g) {
     return prompt;
 }
 
+namespace {
+
+// The engine is to move: it searches and plays, or announces the result.
+void think_and_move(game* g) {
+    if (nps_setting >= 0 && move_time_setting == 0) {
+        send_to_gui("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
+        g->node_limit = static_cast<u64>(nps_setting);
+    }
+    g->no_time_limit = 0;
+    if (search_and_play_move(g, depth_limit)) {
+        send_to_gui("%s", format_move_line(*g, g->move_history[g->ply_count - 1]).c_str());
+        time_control& tc = g->time_control;
+        if (tc.moves_to_go != 0 && --tc.moves_to_go == 0) tc.moves_to_go = tc.moves_per_period;
+        return;
+    }
+    const game_end end =
+        choose_game_end(decisive_result != 0, g->halfmove_history[g->ply_count], count_repetitions(g));
+    send_to_gui("%s", result_line(end, g->board.side_to_move));
+}
+
+}  // namespace
+
 void run_steps_after_line() {
     // "moves" and "lift" read the list; it must not outlive the game.
-    if (!current_game) {
+    game* g = current_game;
+    if (!g) {
         legal_moves.count = 0;
         return;
     }
-    generate_moves(legal_moves, current_game->board, current_game->board.side_to_move);
+    if (!force_mode) {
+        if (g->board.side_to_move == engine_side) think_and_move(g);
+        force_mode = false;
+    }
+    legal_moves.count = 0;
+    generate_moves(legal_moves, g->board, g->board.side_to_move);
 }
 
 namespace {
