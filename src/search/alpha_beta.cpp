@@ -141,8 +141,11 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
 
     move_list list;
     list.count = 0;
+    // The flag narrows the generation to evasions; the board keeps its own.
+    const u8 board_flag = b.in_check;
     b.in_check = in_check;
     generate_moves(list, b, side);
+    b.in_check = board_flag;
     if (list.count == 0) {
         if (in_check) return adjust_score_for_ply(rules.checkmate_score, ply);
         if (count_piece_types(b, side) == 0) return adjust_score_for_ply(rules.no_pieces_score, ply);
