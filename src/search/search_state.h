@@ -30,10 +30,17 @@ inline i32 adjust_score_for_ply(i32 score, int ply) {
 // capture-promotion.
 inline bool is_capture(move m) { return pickup_count(m) == 2 && drop_count(m) == 1; }
 
-// Node limit and interrupt test, polled at node entry; true when the search
-// must stop.
-inline bool poll_search_stop(game* g) {
+// The node limit, tested at every node entry before anything else: a node
+// that returned early without the test could let the count pass the limit,
+// and the search would never stop on it.
+inline bool node_limit_reached(const game* g) {
     if (g->node_limit && moves_searched == g->node_limit) abort_search = 1;
+    return abort_search != 0;
+}
+
+// The interrupt test, every 32,768 counted nodes; true when the search must
+// stop.
+inline bool poll_search_stop(game* g) {
     if (g->search_interrupt && (nodes_visited & 0x7FFF) == 0) abort_search |= g->search_interrupt(g) ? 1 : 0;
     return abort_search != 0;
 }
