@@ -151,9 +151,9 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         // Taking a knight and becoming one arrives as the type taken, and is
         // a promotion all the same; it is listed before the others.
         {setup_chess, promotions, true, "b7c8q", " b7xc8Q", false},
-        {setup_chess, promotions, true, "b7c8n", " b7xc8", false},
+        {setup_chess, promotions, true, "b7c8n", " b7xc8N", false},
         {setup_chess, promotions, true, "b7c8", "", false},
-        {setup_chess, promotions, true, "b7a8q", " b7xa8", false},
+        {setup_chess, promotions, true, "b7a8q", " b7xa8Q", false},
         // An optional promotion is declined without a letter.
         {setup_grand_chess, grand_pawn, false, "e7e8", " e7-e8", false},
         {setup_grand_chess, grand_pawn, false, "e7e8q", " e7-e8Q", false},
