@@ -159,10 +159,16 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         {setup_grand_chess, grand_pawn, false, "e7e8q", " e7-e8Q", false},
         {setup_chess, castlings, true, "O-O", "O-O", false},
         {setup_chess, castlings, true, "O-O-O", "O-O-O", false},
+        // Check and mate marks leave the side of the castling as it is.
         {setup_chess, castlings, true, "O-O+", "O-O", false},
+        {setup_chess, castlings, true, "O-O#", "O-O", false},
+        {setup_chess, castlings, true, "O-O-O+", "O-O-O", false},
+        {setup_chess, castlings, true, "O-O-O#", "O-O-O", false},
         // The Janus king castles to b1 by "O-O" and to i1 by "O-O-O".
         {setup_janus_chess, janus_castlings, true, "O-O", "O-O", false},
         {setup_janus_chess, janus_castlings, true, "O-O-O", "O-O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O+", "O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O-O+", "O-O-O", false},
         {setup_pocket_knight_chess, pocket, true, "N@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "n@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "B@e4", "", true},
