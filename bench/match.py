@@ -16,7 +16,8 @@ Usage: bench/match.py [options]
   --no-legality       XBoard's legality testing off (default on)
   -j N                parallel XBoard runs the games are split into (default 1)
   --out DIR           output folder (default bench/matches/VARIANT-TIME)
-  --strict            exit 1 on any fault of either side or any game not played
+  --strict            exit 1 on any fault of the engine (of either side in
+                      self-play) or on any game not played to a result
   --timeout S         bound on one XBoard run (default from the clock and games)
 
 Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
@@ -26,6 +27,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import shlex
 import signal
@@ -50,8 +52,8 @@ def watch(status_file, command):
     records how it ended so that a crash is seen even where XBoard says
     nothing (it lets a dead engine lose on time)."""
     child = subprocess.Popen(command)
-    # Only the engine holds the pipes, so that XBoard sees them as it would
-    # without us.
+    # Only the engine holds the pipes, so that XBoard sees them close as it
+    # would without us.
     for descriptor in (0, 1, 2):
         os.close(descriptor)
     forwarded = []
@@ -239,6 +241,7 @@ def start_run(args, run, engine, opponent, names):
         "-testClaims", "true", "-autoCallFlag", "true",
         "-ponderNextMove", "true" if args.ponder else "false",
         "-matchPause", "1000", "-saveSettingsOnExit", "false", "-soundProgram", "true",
+        "-popupExitMessage", "false", "-popupMoveErrors", "false",
     ] + time_control_args(args)
     env = dict(os.environ, HOME=os.path.join(folder, "home"))
     log = open(os.path.join(folder, "xboard.out"), "w")
@@ -246,6 +249,22 @@ def start_run(args, run, engine, opponent, names):
                                       stdin=subprocess.DEVNULL, start_new_session=True)
     run["deadline"] = time.monotonic() + run_bound(args, run["games"])
     run["log"] = log
+
+
+def xvfb_failed(run):
+    with open(os.path.join(run["dir"], "xboard.out"), errors="replace") as log:
+        return "Xvfb failed to start" in log.read()
+
+
+def xboard_messages(run):
+    """XBoard's own complaints (a missing setup line, an unknown variant...)."""
+    path = os.path.join(run["dir"], "xboard.out")
+    seen = []
+    for line in open(path, errors="replace") if os.path.exists(path) else []:
+        line = line.strip()
+        if line.startswith("xboard:") and "final score" not in line and line not in seen:
+            seen.append(line)
+    return seen
 
 
 def stop_group(process):
@@ -326,16 +345,28 @@ def main(argv):
         shares[k] += 1
     runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n} for k, n in enumerate(shares)]
     for run in runs:
+        run["retries"] = 3
         start_run(args, run, engine, opponent, names)
 
     stalled = []
     try:
-        while any(r["process"].poll() is None for r in runs):
+        while True:
+            done = all(r["process"].poll() is not None for r in runs)
             for run in runs:
-                if run["process"].poll() is None and time.monotonic() > run["deadline"]:
+                if run["process"].poll() is not None and run["retries"] and xvfb_failed(run):
+                    done = False
+                    # Runs started side by side can race for a display number.
+                    run["retries"] -= 1
+                    stop_group(run["process"])
+                    run["log"].close()
+                    time.sleep(random.uniform(0.5, 2.0))
+                    start_run(args, run, engine, opponent, names)
+                elif run["process"].poll() is None and time.monotonic() > run["deadline"]:
                     stalled.append(os.path.basename(run["dir"]))
                     run["stalled"] = True
                     stop_group(run["process"])
+            if done:
+                break
             time.sleep(0.5)
     finally:
         for run in runs:
@@ -344,7 +375,9 @@ def main(argv):
             run["log"].close()
 
     games, faults = [], {side: dict.fromkeys(FAULTS, 0) for side in ("engine", "opponent")}
+    messages = []
     for run in runs:
+        messages += [m for m in xboard_messages(run) if m not in messages]
         run_games, run_faults = score_run(run, names[0])
         for game in run_games:
             game["run"] = os.path.basename(run["dir"])
@@ -376,6 +409,7 @@ def main(argv):
     unfinished = len(games) - len(played)
     lines.append("games not played to a result: %d%s" % (
         unfinished, (" (stopped at the time bound: %s)" % ", ".join(stalled)) if stalled else ""))
+    lines += ["xboard said: " + m for m in messages]
     lines.append("output: %s" % out)
     text = "\n".join(lines) + "\n"
     sys.stdout.write(text)
@@ -385,9 +419,13 @@ def main(argv):
         json.dump({"engine": names[0], "opponent": names[1], "variant": args.variant,
                    "wins": wins, "draws": draws, "losses": losses, "percent": percent,
                    "faults": faults, "unfinished": unfinished, "stalled": stalled,
+                   "xboard_messages": messages,
                    "games": games}, summary, indent=1)
-    any_fault = any(n for side in faults.values() for n in side.values())
-    return 1 if args.strict and (any_fault or unfinished) else 0
+    # The opponent's faults are reported but are not ours to fail on, unless
+    # the opponent is the engine itself.
+    judged = ("engine", "opponent") if args.opponent == "self" else ("engine",)
+    any_fault = any(n for side in judged for n in faults[side].values())
+    return 1 if args.strict and (any_fault or unfinished or stalled) else 0
 
 
 if __name__ == "__main__":
