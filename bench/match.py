@@ -11,7 +11,7 @@ Usage: bench/match.py [options]
   --games N           games in all (default 2); colours alternate
   --tc M:SS --inc S   clock: base time and increment (default 0:10 + 0.1)
   --mps N             moves per session with --tc (e.g. 40 moves in --tc 0:10)
-  --st S              fixed seconds per move instead of a clock
+  --st S              whole seconds per move instead of a clock
   --ponder            pondering on for both sides (default off)
   --no-legality       XBoard's legality testing off (default on)
   -j N                parallel XBoard runs the games are split into (default 1)
@@ -186,7 +186,8 @@ def score_run(run, first):
 
 def time_control_args(args):
     if args.st:
-        return ["-st", str(args.st)]
+        # XBoard reads its search time as minutes:seconds.
+        return ["-st", "%d:%02d" % divmod(args.st, 60)]
     control = ["-tc", args.tc]
     if args.mps:
         control += ["-mps", str(args.mps)]
@@ -301,7 +302,7 @@ def parse_args(argv):
     parser.add_argument("--tc", default="0:10")
     parser.add_argument("--inc", type=float, default=0.1)
     parser.add_argument("--mps", type=int, default=0)
-    parser.add_argument("--st", type=float, default=0)
+    parser.add_argument("--st", type=int, default=0)
     parser.add_argument("--ponder", action="store_true")
     parser.add_argument("--no-legality", action="store_true")
     parser.add_argument("-j", type=int, default=1, dest="jobs")
@@ -319,7 +320,7 @@ def parse_args(argv):
 
 def describe_clock(args):
     if args.st:
-        return "%gs a move" % args.st
+        return "%ds a move" % args.st
     if args.mps:
         return "%d moves in %s" % (args.mps, args.tc)
     return "%s + %gs" % (args.tc, args.inc)
