@@ -417,6 +417,13 @@ game* section_reader::finish() {
     zones_.clear();
     if (!complete) return nullptr;
     std::swap(g, g_);
+    // XBoard leaves its state for a variant it does not know only for a
+    // set-up line that names the board and a variant to build on.
+    if (!g->xboard_pieces.empty() && g->xboard_pieces.back() == ')') {
+        char board_suffix[32];
+        std::snprintf(board_suffix, sizeof board_suffix, " %dx%d+0_fairy", board_width, board_height);
+        g->xboard_pieces += board_suffix;
+    }
     sort_piece_types_by_value(g);
     analyse_piece_types(g);
     derive_piece_eval_parameters(g);

@@ -12,10 +12,12 @@
 
 namespace vexlar {
 
-const char* const xboard_variant_names[18] = {
-    "normal",     "berolina",     "spartan",    "amazon", "knightmate",   "maharaja",
-    "makruk",     "shatranj",     "fischerandom", "seirawan", "pocketknight", "capablanca",
-    "gothic",     "10x8+0_janus", "caparandom", "courier", "xiangqi",      "grand",
+// XBoard asks for Janus chess by its own name, whatever the board size, and
+// plays "seirawan" by its own rules: Burmese chess needs a name of its own.
+const char* const xboard_variant_names[19] = {
+    "normal", "berolina", "spartan",    "amazon",     "knightmate", "maharaja", "makruk",
+    "shatranj", "fischerandom", "seirawan", "pocketknight", "capablanca", "gothic", "janus",
+    "caparandom", "courier", "xiangqi", "grand", "burmese",
 };
 
 const char* const fairy_variant_names[6] = {
