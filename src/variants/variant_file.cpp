@@ -1,5 +1,6 @@
 #include "variants/variant_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 namespace vexlar {
 
 std::vector<std::string> file_variant_names;
+std::vector<std::string> file_variant_boards;
 int file_variant_count = 0;
 std::string variant_file_path;
 int selected_file_variant = 0;
@@ -456,6 +458,7 @@ int add_parsed_piece(game* g, parsed_piece& piece) {
 
 void read_variant_names(const char* path) {
     file_variant_names.clear();
+    file_variant_boards.clear();
     file_variant_count = 0;
     file_closer f{path ? std::fopen(path, "r") : nullptr};
     if (!f.file) return;
@@ -464,6 +467,13 @@ void read_variant_names(const char* path) {
         clean_line(line);
         const char* rest = nullptr;
         if (keyword(line, "Variant:", rest)) file_variant_names.emplace_back(skip_blanks(rest));
+        int files = 0, ranks = 0;
+        if (keyword(line, "Board:", rest) && std::sscanf(rest, "%dx%d", &files, &ranks) == 2 && files > 0 &&
+            files <= 16 && ranks > 0 && ranks <= 16) {
+            const std::string board = std::to_string(files) + 'x' + std::to_string(ranks);
+            if (std::find(file_variant_boards.begin(), file_variant_boards.end(), board) == file_variant_boards.end())
+                file_variant_boards.push_back(board);
+        }
     }
     file_variant_count = static_cast<int>(file_variant_names.size());
 }

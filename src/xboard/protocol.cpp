@@ -65,7 +65,15 @@ void send_handshake() {
                 VEXLAR_REVISION_TEXT, VEXLAR_BUILD_TEXT, processor_text);
     send_to_gui("feature variants=\"");
     for (const char* name : xboard_variant_names) send_to_gui("%s,", name);
-    send_to_gui("10x8+0_fairy,10x10+0_fairy,9x9+0_fairy,8x8+2_fairy,fairy\"\n");
+    // XBoard keeps the board a set-up line gave it for the next game and
+    // then asks whether the engine plays that size; the fixed list names
+    // only the usual ones.
+    static constexpr const char fixed_sizes[] = "10x8+0_fairy,10x10+0_fairy,9x9+0_fairy,8x8+2_fairy,";
+    for (const std::string& board : file_variant_boards) {
+        const std::string name = board + "+0_fairy,";
+        if (board != "8x8" && !std::strstr(fixed_sizes, name.c_str())) send_to_gui("%s", name.c_str());
+    }
+    send_to_gui("%sfairy\"\n", fixed_sizes);
     send_variant_options();
     send_to_gui("feature done=1\n");
 }
