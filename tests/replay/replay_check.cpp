@@ -268,6 +268,8 @@ int check(const char* pgn_path, const char* log_path, const char* output_path, c
         return 1;
     }
     if (started_only) {
+        destroy_game(current_game);
+        current_game = nullptr;
         if (!failures) std::cerr << "ok: XBoard started the game\n";
         return failures ? 1 : 0;
     }
@@ -289,6 +291,8 @@ int check(const char* pgn_path, const char* log_path, const char* output_path, c
     }
     if (current_game->board.holdings_enabled && (late_setup ? !contained : hands != gui.holdings))
         fail("holdings: XBoard [" + gui.holdings + "], engine [" + hands + "]");
+    destroy_game(current_game);
+    current_game = nullptr;
     if (!failures)
         std::cerr << "ok: " << plies << " half-moves, final position " << gui.placement << " " << gui.side << "\n";
     return failures ? 1 : 0;
@@ -364,6 +368,8 @@ int random_game(const char* out_path, const char* variant_line, unsigned seed, i
     out << "[Event \"Replay test\"]\n[Site \"Vexlar\"]\n[Round \"" << seed << "\"]\n[White \"Vexlar\"]\n"
         << "[Black \"Vexlar\"]\n[Result \"*\"]\n[FEN \"" << start << "\"]\n[SetUp \"1\"]\n\n"
         << text << "*\n";
+    destroy_game(current_game);
+    current_game = nullptr;
     std::cerr << made << " half-moves, " << promotions << " promotions, " << drops << " drops\n";
     return promotions + drops ? 0 : 1;
 }
