@@ -151,18 +151,24 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         // Taking a knight and becoming one arrives as the type taken, and is
         // a promotion all the same; it is listed before the others.
         {setup_chess, promotions, true, "b7c8q", " b7xc8Q", false},
-        {setup_chess, promotions, true, "b7c8n", " b7xc8", false},
+        {setup_chess, promotions, true, "b7c8n", " b7xc8N", false},
         {setup_chess, promotions, true, "b7c8", "", false},
-        {setup_chess, promotions, true, "b7a8q", " b7xa8", false},
+        {setup_chess, promotions, true, "b7a8q", " b7xa8Q", false},
         // An optional promotion is declined without a letter.
         {setup_grand_chess, grand_pawn, false, "e7e8", " e7-e8", false},
         {setup_grand_chess, grand_pawn, false, "e7e8q", " e7-e8Q", false},
         {setup_chess, castlings, true, "O-O", "O-O", false},
         {setup_chess, castlings, true, "O-O-O", "O-O-O", false},
+        // Check and mate marks leave the side of the castling as it is.
         {setup_chess, castlings, true, "O-O+", "O-O", false},
+        {setup_chess, castlings, true, "O-O#", "O-O", false},
+        {setup_chess, castlings, true, "O-O-O+", "O-O-O", false},
+        {setup_chess, castlings, true, "O-O-O#", "O-O-O", false},
         // The Janus king castles to b1 by "O-O" and to i1 by "O-O-O".
         {setup_janus_chess, janus_castlings, true, "O-O", "O-O", false},
         {setup_janus_chess, janus_castlings, true, "O-O-O", "O-O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O+", "O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O-O+", "O-O-O", false},
         {setup_pocket_knight_chess, pocket, true, "N@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "n@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "B@e4", "", true},

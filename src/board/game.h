@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/castling_tables.h"
 #include "board/move.h"
 #include "board/movement.h"
 
@@ -164,6 +165,14 @@ struct game {
     u8 analyse_mode;
     u8 large_board_copy;
     std::string variant_name;
+    // The set-up's castlings, taken when the game first starts: every
+    // position read afterwards starts from them, so that the partners one
+    // position names do not carry over to the next.
+    castling_definitions variant_castling;
+    u8 variant_castling_taken;
+    // Bit t: type t stands on a castling partner square of the start
+    // position. None known: any piece of a type that does not castle.
+    u16 castling_partner_types;
     output_hook diagnostic_output;
     output_hook thinking_output;
     output_hook error_output;

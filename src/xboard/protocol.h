@@ -37,10 +37,6 @@ game_end choose_game_end(bool decided, int halfmove_clock, int repetitions);
 // The result line, line end included.
 const char* result_line(game_end end, int side_to_move);
 
-// A move that changes the mover's type, whatever it captures: its move line
-// carries the new type's letter, and typed moves need one to select it.
-bool takes_promotion_letter(move m);
-
 // The engine's move line for a move of a piece on the board: "move ", the
 // names of its from- and to-square, and the promotion letter in lower case
 // or a blank.

@@ -109,7 +109,11 @@ bool parse_and_make_user_move(game* g, const char* text) {
         }
         if (selected < 0) return refuse_with_list(list);
     } else if (std::strncmp(text, "O-O", 3) == 0) {
-        const bool queen_side_name = std::strcmp(text, castling_name_queenside) == 0;
+        // A check or mate mark after the name does not change the castling.
+        std::size_t name_length = length;
+        while (name_length > 3 && (text[name_length - 1] == '+' || text[name_length - 1] == '#')) --name_length;
+        const bool queen_side_name = name_length == std::strlen(castling_name_queenside) &&
+                                     std::strncmp(text, castling_name_queenside, name_length) == 0;
         for (int i = 0; i < list.count && selected < 0; ++i) {
             const move m = list.moves[i];
             if (!is_castling_shape(m)) continue;
