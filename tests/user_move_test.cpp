@@ -178,14 +178,14 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] w - - 0 1", true, "P@e4", " @e4", false},
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "P@e5", " @e5", false},
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "p@e5", " @e5", false},
-        // A move into check is not the parser's business.
-        {setup_chess, "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", true, "e1d2", "Ke1-d2", false},
+        // A move into check is refused, without the list: the text named a move.
+        {setup_chess, "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", true, "e1d2", "", false},
         // Ten ranks: from 0 in XBoard mode, from 1 at the console, where
         // the tenth rank takes two digits.
         {setup_xiangqi, nullptr, true, "a0a1", "Ra0-a1", false},
         {setup_xiangqi, nullptr, true, "a1a2", "", true},
         {setup_xiangqi, nullptr, false, "a1a2", "Ra1-a2", false},
-        {setup_xiangqi, "4k4/9/9/9/9/9/9/9/9/R3K4 w - - 0 1", false, "a1a10", "Ra1-a10", false},
+        {setup_xiangqi, "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1", false, "a1a10", "Ra1-a10", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + (c.fen ? c.fen : "the start position"));

@@ -110,7 +110,8 @@ TEST(VariantFile, ZonesAreFoundByTheBeginningOfTheirName) {
     EXPECT_EQ(two->piece_set.promotion_zone[pawn].small, 0xFFULL << 56);
     EXPECT_EQ(two->piece_set.promotion_choices[pawn], 0);  // "K" is defined after the pawn
     EXPECT_EQ(two->piece_set.piece_flags[type_of(two.get(), 'K')], flag_royal | flag_castle);
-    EXPECT_EQ(two->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)");
+    // With the board and the variant XBoard builds it on.
+    EXPECT_EQ(two->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk) 8x8+0_fairy");
     EXPECT_EQ(destinations_from(two.get(), "a2"), std::vector<std::string>{"a3"});
 
     game_ptr one = load(fixture("zones.ini"), "One zone");

@@ -98,6 +98,7 @@ struct piece_set {
     std::string piece_name[16];
     std::string piece_symbols[16];
     std::string notation_letter[16];
+    char xboard_letter[16];  // 0: XBoard writes the type as the variant does
 };
 
 struct rule_scores {
@@ -129,6 +130,7 @@ struct game {
     struct board root_board;
     std::string start_fen;
     std::string xboard_pieces;  // empty: none
+    std::string xboard_start_fen;  // empty: XBoard starts where the variant does
     u64 ply_count;
     u64 history_capacity;
     std::vector<move> move_history;

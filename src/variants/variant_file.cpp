@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 namespace vexlar {
 
 std::vector<std::string> file_variant_names;
+std::vector<std::string> file_variant_boards;
 int file_variant_count = 0;
 std::string variant_file_path;
 int selected_file_variant = 0;
@@ -452,6 +454,13 @@ game* section_reader::finish() {
     zones_.clear();
     if (!complete) return nullptr;
     std::swap(g, g_);
+    // XBoard leaves its state for a variant it does not know only for a
+    // set-up line that names the board and a variant to build on.
+    if (!g->xboard_pieces.empty() && g->xboard_pieces.back() == ')') {
+        char board_suffix[32];
+        std::snprintf(board_suffix, sizeof board_suffix, " %dx%d+0_fairy", board_width, board_height);
+        g->xboard_pieces += board_suffix;
+    }
     sort_piece_types_by_value(g);
     analyse_piece_types(g);
     derive_piece_eval_parameters(g);
@@ -484,6 +493,7 @@ int add_parsed_piece(game* g, parsed_piece& piece) {
 
 void read_variant_names(const char* path) {
     file_variant_names.clear();
+    file_variant_boards.clear();
     file_variant_count = 0;
     variant_file_lines lines(path);
     char line[line_limit];
@@ -491,6 +501,13 @@ void read_variant_names(const char* path) {
         clean_line(line);
         const char* rest = nullptr;
         if (keyword(line, "Variant:", rest)) file_variant_names.emplace_back(skip_blanks(rest));
+        int files = 0, ranks = 0;
+        if (keyword(line, "Board:", rest) && std::sscanf(rest, "%dx%d", &files, &ranks) == 2 && files > 0 &&
+            files <= 16 && ranks > 0 && ranks <= 16) {
+            const std::string board = std::to_string(files) + 'x' + std::to_string(ranks);
+            if (std::find(file_variant_boards.begin(), file_variant_boards.end(), board) == file_variant_boards.end())
+                file_variant_boards.push_back(board);
+        }
     }
     if (lines.too_long()) file_variant_names.clear();
     file_variant_count = static_cast<int>(file_variant_names.size());

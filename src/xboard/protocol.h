@@ -10,7 +10,7 @@
 namespace vexlar {
 
 // Offered in "feature variants" and listed by "variants".
-extern const char* const xboard_variant_names[18];
+extern const char* const xboard_variant_names[19];
 // The built-in choices of the option "Variant fairy selects".
 extern const char* const fairy_variant_names[6];
 
