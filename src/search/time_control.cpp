@@ -16,11 +16,38 @@ i64 get_elapsed_ms(const game* g) {
     return static_cast<i64>((read_clock_us() - g->time_control.think_start_us) / 1000);
 }
 
+namespace {
+
+search_callback chained_clock_test = nullptr;
+search_callback chained_test = nullptr;
+
+bool run_chained_tests(game* g) {
+    return (chained_clock_test && chained_clock_test(g)) || (chained_test && chained_test(g));
+}
+
+// The interrupt test that the game's clock set, past a chained test.
+search_callback clock_test(const game* g) {
+    return g->search_interrupt == run_chained_tests ? chained_clock_test : g->search_interrupt;
+}
+
+}  // namespace
+
+void chain_search_interrupt(game* g, search_callback test) {
+    chained_clock_test = clock_test(g);
+    chained_test = test;
+    g->search_interrupt = run_chained_tests;
+}
+
+void unchain_search_interrupt(game* g) {
+    if (g->search_interrupt == run_chained_tests) g->search_interrupt = chained_clock_test;
+    chained_clock_test = chained_test = nullptr;
+}
+
 i32 compute_time_for_move_ms(game* g) {
     const time_control& tc = g->time_control;
     if (g->no_time_limit) return is_input_pending() ? 0 : 2147483647;
     if (tc.fixed_move_time) return tc.fixed_move_time;
-    if (!g->search_interrupt) return 2147483647;
+    if (!clock_test(g)) return 2147483647;
     const int s = tc.search_side & 1;
     const i64 time_left = tc.time_left[s], increment = tc.time_increment[s], to_go = tc.moves_to_go;
     i64 base;

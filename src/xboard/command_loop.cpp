@@ -1,5 +1,6 @@
 #include "xboard/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +8,10 @@
 
 #include "board/check.h"
 #include "board/movegen.h"
+#include "search/time_control.h"
 #include "xboard/commands.h"
 #include "xboard/frontend.h"
+#include "xboard/input_handlers.h"
 
 namespace vexlar {
 
@@ -129,21 +132,50 @@ bool read_input_line() {
     return std::fgets(input_line, static_cast<int>(sizeof input_line), stdin) != nullptr;
 }
 
+// The pass will ponder, and nothing waits to be read: the loop goes on
+// with an empty line instead of blocking in a read.
+bool may_skip_read() {
+    const game* g = current_game;
+    return ponder_enabled && g && g->ponder_move && !force_mode && !g->analyse_mode &&
+           g->board.side_to_move != engine_side && !is_input_pending();
+}
+
+// The next line to handle: a line kept while the engine was busy, an empty
+// line when the engine goes on pondering, or a line read from the input.
+bool next_input_line() {
+    input_line[0] = 0;
+    if (has_kept_lines()) {
+        const std::string line = take_kept_line();
+        const std::size_t length = std::min(line.size(), sizeof input_line - 1);
+        line.copy(input_line, length);
+        input_line[length] = 0;
+        return true;
+    }
+    if (may_skip_read()) return true;
+    if (prompt_mode) {
+        const std::string prompt = format_prompt(current_game);
+        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    }
+    return read_input_line();
+}
+
 }  // namespace
 
 int run_command_loop() {
     for (;;) {
-        if (prompt_mode) {
-            const std::string prompt = format_prompt(current_game);
-            std::fwrite(prompt.data(), 1, prompt.size(), stdout);
-        }
-        if (!read_input_line()) {
+        if (!next_input_line()) {
             destroy_game(current_game);
             current_game = nullptr;
             return 0;
         }
         const char* line = clean_line(input_line);
+        const game* before = current_game;
+        const u64 ply = before ? before->ply_count : 0, key = before ? before->board.position_key : 0;
         find_command(line).handle(line);
+        // The expected reply belongs to the position it was found in.
+        if (current_game && current_game == before &&
+            (current_game->ply_count != ply || current_game->board.position_key != key))
+            current_game->ponder_move = 0;
         run_steps_after_line();
     }
 }

@@ -59,6 +59,13 @@ void handle_rejected(const char* line) {
 
 namespace {
 
+// A switch of the thinking output holds for the running game too: an
+// interface that turns it off or on mid-game expects it now.
+void switch_thinking_output(output_hook hook) {
+    set_thinking_output_hook(hook);
+    if (current_game) current_game->thinking_output = hook;
+}
+
 // Milliseconds as the clock fields hold them.
 i32 clamp_ms(i64 ms) { return static_cast<i32>(ms > 2147483647 ? 2147483647 : ms < -2147483647 ? -2147483647 : ms); }
 
@@ -100,7 +107,7 @@ void handle_memory(const char* line) {
 
 void handle_analyze(const char*) {
     if (!current_game) return;
-    set_thinking_output_hook(send_to_gui);
+    switch_thinking_output(send_to_gui);
     force_mode = true;
     current_game->analyse_mode = 1;
 }
@@ -148,8 +155,8 @@ void handle_random(const char*) { seed_random(static_cast<u32>(std::time(nullptr
 void handle_ponder_off(const char*) { ponder_enabled = false; }
 void handle_ponder_on(const char*) { ponder_enabled = true; }
 
-void handle_nopost(const char*) { set_thinking_output_hook(nullptr); }
-void handle_post(const char*) { set_thinking_output_hook(send_to_gui); }
+void handle_nopost(const char*) { switch_thinking_output(nullptr); }
+void handle_post(const char*) { switch_thinking_output(send_to_gui); }
 
 void handle_ping(const char* line) { send_to_gui("pong %s\n", text_from(line, 6)); }
 
@@ -206,18 +213,12 @@ void handle_remove(const char* line) {
     handle_undo(line);
 }
 
-namespace {
-
-// The position text after the line's first blank, further blanks skipped;
-// none without a blank.
 const char* setboard_text(const char* line) {
     const char* blank = std::strchr(line, ' ');
     if (!blank) return nullptr;
     while (*blank == ' ') ++blank;
     return blank;
 }
-
-}  // namespace
 
 void handle_setboard(const char* line) {
     if (!current_game && !start_game(false)) return;
