@@ -116,7 +116,7 @@ std::string take_kept_line() {
     return line;
 }
 
-void clear_kept_lines() {
+void reset_input_handlers() {
     kept_lines.clear();
     game_changed_while_thinking = false;
     input_ended = false;

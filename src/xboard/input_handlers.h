@@ -28,7 +28,8 @@ bool interrupt_on_thinking_input(game* g);
 // Lines kept while the engine was busy, oldest first.
 bool has_kept_lines();
 std::string take_kept_line();
-void clear_kept_lines();
+// Forgets the kept lines and what the handlers have seen of the input.
+void reset_input_handlers();
 
 // Set by the thinking handler when a kept line changes or ends the game: the
 // interface ignores a move that follows such a line, so the move the search
