@@ -7,11 +7,16 @@
 #include <iterator>
 
 #include "board/check.h"
+#include "board/make_move.h"
 #include "board/movegen.h"
+#include "search/driver.h"
+#include "search/game_end.h"
+#include "search/ponder.h"
 #include "search/time_control.h"
 #include "xboard/commands.h"
 #include "xboard/frontend.h"
 #include "xboard/input_handlers.h"
+#include "xboard/protocol.h"
 
 namespace vexlar {
 
@@ -115,13 +120,65 @@ std::string format_prompt(const game* g) {
     return prompt;
 }
 
+namespace {
+
+// The engine is to move: it searches and plays, or announces the result.
+void think_and_move(game* g) {
+    if (nps_setting >= 0 && move_time_setting == 0) {
+        send_to_gui("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
+        g->node_limit = static_cast<u64>(nps_setting);
+    }
+    g->no_time_limit = 0;
+    game_changed_while_thinking = false;
+    // Between polls of the clock the search also looks at the input, so that
+    // "?" and a line that changes the game need not wait for the iteration.
+    chain_search_interrupt(g, interrupt_on_thinking_input);
+    const bool played = search_and_play_move(g, depth_limit);
+    unchain_search_interrupt(g);
+    if (played && game_changed_while_thinking) {
+        // The interface takes no move after such a line; the game goes on
+        // from the position before the search.
+        unmake_move(g);
+        g->ponder_move = 0;
+        return;
+    }
+    if (played) {
+        send_to_gui("%s", format_move_line(*g, g->move_history[g->ply_count - 1]).c_str());
+        time_control& tc = g->time_control;
+        if (tc.moves_to_go != 0 && --tc.moves_to_go == 0) tc.moves_to_go = tc.moves_per_period;
+        return;
+    }
+    const game_end end =
+        choose_game_end(decisive_result != 0, g->halfmove_history[g->ply_count], count_repetitions(g));
+    send_to_gui("%s", result_line(end, g->board.side_to_move));
+}
+
+}  // namespace
+
 void run_steps_after_line() {
     // "moves" and "lift" read the list; it must not outlive the game.
-    if (!current_game) {
+    game* g = current_game;
+    if (!g) {
         legal_moves.count = 0;
         return;
     }
-    generate_moves(legal_moves, current_game->board, current_game->board.side_to_move);
+    // Kept lines were sent before anything the engine could start now: they
+    // are handled first, as if they had come while it was not thinking.
+    const bool lines_wait = has_kept_lines();
+    if (!force_mode) {
+        g->input_handler = handle_input_while_thinking;
+        if (!lines_wait) {
+            if (g->board.side_to_move == engine_side) think_and_move(g);
+            else if (ponder_enabled && g->ponder_move) ponder(g);
+        }
+        force_mode = false;
+    }
+    if (g->analyse_mode && !lines_wait) {
+        g->input_handler = handle_input_while_analysing;
+        analyse_position(g);
+    }
+    legal_moves.count = 0;
+    generate_moves(legal_moves, g->board, g->board.side_to_move);
 }
 
 namespace {
