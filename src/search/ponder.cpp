@@ -49,6 +49,9 @@ bool analyse_position(game* g) {
         // input waits, and the handler reads it here, between searches.
         g->input_handler = stop_ponder_on_input;
         search_and_play_move(g, open_depth);
+        // A search that ended by itself (a mate, a single move, a game that
+        // is over) would only repeat: the position waits for the next line.
+        wait_for_input();
         g->input_handler = handler;
         if (handler) handler(g);
     }

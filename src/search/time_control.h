@@ -27,5 +27,7 @@ void unchain_search_interrupt(game* g);
 
 // Whether input waits on standard input, without blocking.
 bool is_input_pending();
+// Blocks until is_input_pending would answer true.
+void wait_for_input();
 
 }  // namespace vexlar

@@ -22,4 +22,10 @@ bool is_input_pending() {
     return ready > 0 && (request.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
 
+void wait_for_input() {
+    pollfd request{STDIN_FILENO, POLLIN, 0};
+    while (poll(&request, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace vexlar
