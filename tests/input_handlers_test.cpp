@@ -320,6 +320,21 @@ TEST(TimeAllotment, SharesOfTheClock) {
     destroy_game(g);
 }
 
+TEST(TimeAllotment, TheClockStopsWhenTheNextPollCouldComeTooLate) {
+    vexlar::testing::prepare_process_tables();
+    game* g = vexlar::testing::make_king_rook_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    set_fixed_move_time(g, 10000);
+    start_move_clock(g);
+    u64& start = g->time_control.think_start_us;
+    start -= 3000000;  // a first poll after 3 s: another such interval, and half, still fits
+    EXPECT_FALSE(is_fixed_time_up(g));
+    start -= 2000000;  // 5 s: the longest interval so far still fits
+    EXPECT_FALSE(is_fixed_time_up(g));
+    start -= 1000000;  // 6 s: it no longer does
+    EXPECT_TRUE(is_fixed_time_up(g));
+    destroy_game(g);
+}
+
 TEST(TimeAllotment, ChainedTestRunsAfterTheClock) {
     vexlar::testing::prepare_process_tables();
     game* g = vexlar::testing::make_king_rook_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
