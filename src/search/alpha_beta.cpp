@@ -51,8 +51,11 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
         if (rules.repetition_score == 0) return 0;
         repeated = true;
     }
+    // A win by the lone-king rule counts down with the distance, as a mate
+    // does for the mating side: counted up it would lie beyond the range the
+    // root accepts, and a later win would look better than an earlier one.
     const int lone_king = evaluate_lone_king_rule(g, side);
-    if (lone_king != -1) return adjust_score_for_ply(lone_king, ply);
+    if (lone_king != -1) return lone_king > mate_score ? lone_king - ply : adjust_score_for_ply(lone_king, ply);
     if (poll_search_stop(g)) return 0;
     if (ply >= deepest_search_ply) return search_quiescence_layout<S>(g, alpha, beta, 0, ply);
 
@@ -138,8 +141,11 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
 
     move_list list;
     list.count = 0;
+    // The flag narrows the generation to evasions; the board keeps its own.
+    const u8 board_flag = b.in_check;
     b.in_check = in_check;
     generate_moves(list, b, side);
+    b.in_check = board_flag;
     if (list.count == 0) {
         if (in_check) return adjust_score_for_ply(rules.checkmate_score, ply);
         if (count_piece_types(b, side) == 0) return adjust_score_for_ply(rules.no_pieces_score, ply);
@@ -181,10 +187,12 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
         else adjust = depth == 1 ? 0 : history_gated();
 
         make_move_layout<S>(g, m);
+        prefetch_transposition_bucket(g->transposition_table, b.position_key);
         if (royals_attacked<S>(b, side)) {
             unmake_move_layout<S>(g);
             continue;
         }
+        prefetch_eval_cache_bucket(g->eval_cache, b.position_key);
         ++legal;
         ++moves_searched;
         i32 v = -search_alpha_beta_layout<S>(g, child_alpha, child_beta, depth - 1 + adjust, ply + 1);

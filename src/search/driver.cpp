@@ -273,8 +273,10 @@ bool search_and_play_move(game* g, i32 max_depth) {
 
     root_moves root;
     root.list.count = 0;
-    b.in_check = 0;
+    const u8 board_flag = b.in_check;
+    b.in_check = is_in_check(g, side);
     generate_moves(root.list, b, side);
+    b.in_check = board_flag;
     const i32 max = std::min(max_depth, 60);
     const transposition_entry* probed = probe_transposition_table(g->transposition_table, b.position_key);
     // The children's stores may reuse the entry's slot: keep a copy.

@@ -54,8 +54,10 @@ i32 search_quiescence_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     move_list list;
     list.count = 0;
     if (in_check) {
+        const u8 board_flag = b.in_check;
         b.in_check = 1;
         generate_moves(list, b, side);
+        b.in_check = board_flag;
         if (list.count == 0) return alpha;
     } else {
         generate_tactical_moves(list, b, side);
