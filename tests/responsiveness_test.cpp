@@ -27,7 +27,9 @@ bool is_thinking_line(const std::string& line) {
     return std::regex_match(line, shape);
 }
 bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0; }
-bool any_move_line(const std::vector<std::string>& lines) { return std::any_of(lines.begin(), lines.end(), is_move_line); }
+bool any_move_line(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), is_move_line);
+}
 
 auto line_is(const std::string& wanted) {
     return [wanted](const std::string& line) { return line == wanted; };
@@ -107,8 +109,8 @@ TEST_F(Engine, ForceDuringThinkingSendsNoMoveAndKeepsThePositionBeforeTheSearch)
     engine.send("st 1");
     engine.send("go");
     const auto lines = until_line(is_move_line, "move line");
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Illegal", 0) == 0; }))
-        << engine.transcript();
+    const auto refused = [](const std::string& l) { return l.rfind("Illegal", 0) == 0; };
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), refused)) << engine.transcript();
 }
 
 TEST_F(Engine, NewDuringThinkingStartsTheNewGameWithoutAMove) {

@@ -19,7 +19,7 @@ u64 longest_interval_us = 0;
 
 // What unwinding the search, printing the move and the way to the interface
 // may take, beyond the poll interval.
-constexpr u64 move_out_reserve_us = 5000;
+constexpr u64 move_out_reserve_us = 10000;
 
 // The search polls the clock only every so many nodes, and the move still
 // has to be unwound, printed and carried to the interface: stopping at the
