@@ -76,6 +76,26 @@ protected:
         until_line(is_thinking_line, "thinking line");
     }
 
+    // A line that changes the game while the engine thinks: no move comes
+    // before the pong of a ping sent after it. The moves listed then.
+    std::string moves_after_thinking_ends_with(const std::string& line) {
+        think_long();
+        engine.send(line);
+        engine.send("ping 2");
+        EXPECT_FALSE(any_move_line(until("pong 2"))) << engine.transcript();
+        return moves_listed();
+    }
+
+    // Pondering on: the engine plays its first move and thinks on the reply.
+    void ponder_after_first_move() {
+        engine.send("new");
+        engine.send("hard");
+        engine.send("st 1");
+        engine.send("e2e4");
+        until_line(is_move_line, "move line");
+        until_line(is_thinking_line, "pondering");
+    }
+
     engine_process engine{VEXLAR_PROGRAM};
 };
 
@@ -97,11 +117,7 @@ TEST_F(Engine, MoveNowEndsALongSearchAndAPingSentDuringItIsAnsweredAfterTheMove)
 }
 
 TEST_F(Engine, ForceDuringThinkingSendsNoMoveAndKeepsThePositionBeforeTheSearch) {
-    think_long();
-    engine.send("force");
-    engine.send("ping 2");
-    EXPECT_FALSE(any_move_line(until("pong 2"))) << engine.transcript();
-    const std::string black_to_move = moves_listed();
+    const std::string black_to_move = moves_after_thinking_ends_with("force");
     EXPECT_NE(black_to_move.find("20 moves"), std::string::npos) << black_to_move;
     EXPECT_NE(black_to_move.find("Ng8-f6"), std::string::npos) << black_to_move;
     // The game goes on from there.
@@ -114,11 +130,7 @@ TEST_F(Engine, ForceDuringThinkingSendsNoMoveAndKeepsThePositionBeforeTheSearch)
 }
 
 TEST_F(Engine, NewDuringThinkingStartsTheNewGameWithoutAMove) {
-    think_long();
-    engine.send("new");
-    engine.send("ping 3");
-    EXPECT_FALSE(any_move_line(until("pong 3"))) << engine.transcript();
-    const std::string white_to_move = moves_listed();
+    const std::string white_to_move = moves_after_thinking_ends_with("new");
     EXPECT_NE(white_to_move.find("20 moves"), std::string::npos) << white_to_move;
     EXPECT_NE(white_to_move.find("Ng1-f3"), std::string::npos) << white_to_move;
 }
@@ -130,13 +142,8 @@ TEST_F(Engine, QuitDuringThinkingEndsTheProgramAtOnce) {
 }
 
 TEST_F(Engine, PonderingAnswersPingTakesTheReplyAndStopsOnEasy) {
-    engine.send("new");
-    engine.send("hard");
-    engine.send("st 1");
-    engine.send("e2e4");
-    until_line(is_move_line, "move line");
-    // The engine thinks on the expected reply; a ping ends that at once.
-    until_line(is_thinking_line, "pondering");
+    ponder_after_first_move();
+    // A ping ends the thinking on the expected reply at once.
     engine.send("ping 4");
     until("pong 4");
     // Nf3 is a legal reply to any first move of black.
@@ -150,12 +157,7 @@ TEST_F(Engine, PonderingAnswersPingTakesTheReplyAndStopsOnEasy) {
 }
 
 TEST_F(Engine, QuitDuringPonderingEndsTheProgramAtOnce) {
-    engine.send("new");
-    engine.send("hard");
-    engine.send("st 1");
-    engine.send("e2e4");
-    until_line(is_move_line, "move line");
-    until_line(is_thinking_line, "pondering");
+    ponder_after_first_move();
     engine.send("quit");
     EXPECT_EQ(engine.wait_for_exit(patience), 0);
 }
