@@ -6,7 +6,7 @@
 #
 #   bench/reliability.sh [GAMES [JOBS]]     (defaults: 100 games, 3 parallel XBoard runs)
 #
-# The games are played by bench/match.py; the engine is build/vexlar. Each
+# The games are played by bench/match.py with the engine build/vexlar. Each
 # side thinks on the other's time, so every run keeps two cores busy.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,20 @@ if [[ ! -f $match ]]; then
   exit 1
 fi
 out="$here/matches/reliability-$(date +%Y%m%d-%H%M%S)"
-# The opponent's faults are counted too, but they are not the engine's:
-# fairymax itself loses on time at the fast control.
-python3 "$match" --games "$games" -j "$jobs" --ponder --tc 0:10 --mps 40 --out "$out/40-moves-in-10s"
-python3 "$match" --games "$games" -j "$jobs" --ponder --tc 0:03 --inc 0.03 --out "$out/3s-plus-0.03s"
+mkdir -p "$out"
+
+# XBoard animates every move before it reads the reply and charges the time
+# to the side to move: some 80 ms a move here, more than the increment of the
+# fast control. Without animation the clocks measure the engines.
+xboard="$out/xboard"
+cat > "$xboard" <<'WRAPPER'
+#!/bin/sh
+exec /usr/games/xboard -animateMoving false -animateDragging false -flashCount 0 "$@"
+WRAPPER
+chmod +x "$xboard"
+
+# The opponent's faults are counted too; they are not the engine's.
+python3 "$match" --xboard "$xboard" --games "$games" -j "$jobs" --ponder --tc 0:10 --mps 40 \
+  --out "$out/40-moves-in-10s"
+python3 "$match" --xboard "$xboard" --games "$games" -j "$jobs" --ponder --tc 0:03 --inc 0.03 \
+  --out "$out/3s-plus-0.03s"
