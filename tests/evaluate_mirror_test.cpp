@@ -113,6 +113,13 @@ evaluation_terms terms_of(game* g, const std::string& fen) {
     return evaluate_position_terms(g);
 }
 
+// The terms that change sign with the colours on every board.
+i32 evaluation_terms::*const antisymmetric_terms[] = {
+    &evaluation_terms::material,    &evaluation_terms::pawn_structure, &evaluation_terms::lines,
+    &evaluation_terms::development, &evaluation_terms::mobility,       &evaluation_terms::king_safety,
+    &evaluation_terms::hanging,
+};
+
 struct symmetric_variant {
     const char* name;
     variant_setup setup;
@@ -150,17 +157,18 @@ TEST(EvaluationSymmetry, MirroredFenSwapsColoursRanksAndSideToMove) {
 
 // Rules that treat both sides alike must give a position and its mirrored
 // twin opposite terms from white's view, and the same score for their sides
-// to move. The one exception is the king-centre term on boards with more
-// files than ranks: the centre table measures its rank part on the longer
-// side, so it does not read the same from both ends of the board.
+// to move. The one exception on the main road is the king-centre term on
+// boards with more files than ranks: the centre table measures its rank part
+// on the longer side, so it does not read the same from both ends of the
+// board. (The mop-up against a lone king is not mirror-exact either on a
+// board that is not square: its diagonal distance is measured from the last
+// square of the first rank. Nor are Xiangqi endings whose winning chances
+// hang on an elephant: each colour's elephant is a type of its own, and only
+// one of them is found unable to mate alone. The sampled games reach
+// neither.)
 TEST(EvaluationSymmetry, MirroredPositionsScoreAlikeInEveryVariantWithSymmetricRules) {
     init_attack_tables_64();
     init_zobrist_keys();
-    i32 evaluation_terms::*const antisymmetric[] = {
-        &evaluation_terms::material,    &evaluation_terms::pawn_structure, &evaluation_terms::lines,
-        &evaluation_terms::development, &evaluation_terms::mobility,       &evaluation_terms::king_safety,
-        &evaluation_terms::hanging,
-    };
     for (const symmetric_variant& v : symmetric_variants) {
         game* g = v.setup();
         resize_transposition_table(g, 1024);
@@ -170,7 +178,7 @@ TEST(EvaluationSymmetry, MirroredPositionsScoreAlikeInEveryVariantWithSymmetricR
             const std::string twin = mirrored_fen(fen);
             const i16 score = evaluate_fen(g, fen), twin_score = evaluate_fen(g, twin);
             const evaluation_terms terms = terms_of(g, fen), twin_terms = terms_of(g, twin);
-            for (auto term : antisymmetric)
+            for (auto term : antisymmetric_terms)
                 EXPECT_EQ(terms.*term, -(twin_terms.*term)) << v.name << ": " << fen << " / " << twin;
             if (!wide) {
                 EXPECT_EQ(terms.king_centre, -twin_terms.king_centre) << v.name << ": " << fen;
@@ -185,4 +193,26 @@ TEST(EvaluationSymmetry, MirroredPositionsScoreAlikeInEveryVariantWithSymmetricR
         }
         destroy_game(g);
     }
+}
+
+// Both kings at home on a 10x8 board: the first rank is 4 from the centre's
+// peak and the eighth rank 2, so the king-centre term is +2 for white in the
+// position and in its twin alike, while every other term changes sign. A
+// quarter of it enters the score, which then rounds one way for the
+// position and the other for the twin: 90 against 89.
+TEST(EvaluationSymmetry, KingCentreOfAWideBoardReadsAlikeFromBothSides) {
+    init_attack_tables_64();
+    init_zobrist_keys();
+    game* g = setup_capablanca_chess();
+    resize_transposition_table(g, 1024);
+    start_new_game(g);
+    const std::string fen = "r1abqkb1nr/ppp1pppppp/2n7/3p1c4/4P5/2N4N2/PPPP1PPPPP/R1ABQKBC1R w - -";
+    const std::string twin = mirrored_fen(fen);
+    const evaluation_terms terms = terms_of(g, fen), twin_terms = terms_of(g, twin);
+    for (auto term : antisymmetric_terms) EXPECT_EQ(terms.*term, -(twin_terms.*term));
+    EXPECT_EQ(terms.king_centre, 2);
+    EXPECT_EQ(twin_terms.king_centre, 2);
+    EXPECT_EQ(evaluate_fen(g, fen), 90);
+    EXPECT_EQ(evaluate_fen(g, twin), 89);
+    destroy_game(g);
 }
