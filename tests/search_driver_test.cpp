@@ -196,7 +196,7 @@ TEST(SearchDriver, SearchesPositionsWithMoreThan256Moves) {
 }
 
 TEST(SearchDriver, NodeLimitIsMetExactly) {
-    for (const u64 limit : {1000u, 4321u}) {
+    for (const u64 limit : {1000u, 4321u, 9999u, 23456u}) {
         game_ptr g = search_game(setup_chess);
         g->node_limit = limit;
         ASSERT_TRUE(search_and_play_move(g.get(), 60));

@@ -8,29 +8,31 @@
 
 namespace vexlar {
 
+// What one piece of a type on a square attacks, before the board mask.
+template <class S>
+inline S piece_attacks(const piece_set& ps, int type, int square, int side, S occupancy) {
+    const movement_descriptor cd = ps.capture_descriptor[type];
+    S result = 0;
+    if (stepper_index(cd)) result |= stepper_attacks<S>(cd, occupancy, single_bit<S>(square));
+    u32 kind = cd & (slider_dirs_mask | has_leaper | side_dependent);
+    if constexpr (is_large_v<S>) kind |= cd & hopper_dirs_mask;
+    if (!kind) return result;
+    if (kind & slider_dirs_mask) result |= line_attacks<S>(slider_attacks, kind & 15, occupancy, square);
+    if constexpr (is_large_v<S>)
+        if (kind & hopper_dirs_mask) result |= line_attacks<S>(hopper_attacks, (kind >> 4) & 15, occupancy, square);
+    if (kind & has_leaper) {
+        const int leap_side = (kind == (has_leaper | side_dependent)) ? side : 0;
+        result |= leaper_targets<S>(ps.move_descriptor[type], occupancy, square, leap_side);
+    }
+    return result;
+}
+
 template <class S>
 S attack_set(const board& b, S mask, int side) {
-    const piece_set& ps = *b.pieces;
     const S own = slot<S>(b.side_set[side]);
-    if (!(mask & own)) return 0;
     const S occupancy = own | slot<S>(b.side_set[side ^ 1]);
     S result = 0;
-    for_each_type_group<S>(b, mask & own, [&](int t, S group) {
-        const movement_descriptor cd = ps.capture_descriptor[t];
-        if (stepper_index(cd)) result |= stepper_attacks<S>(cd, occupancy, group);
-        u32 kind = cd & (slider_dirs_mask | has_leaper | side_dependent);
-        if constexpr (is_large_v<S>) kind |= cd & hopper_dirs_mask;
-        if (!kind) return;
-        const movement_descriptor md = ps.move_descriptor[t];
-        const int leap_side = (kind == (has_leaper | side_dependent)) ? side : 0;
-        while (group) {
-            const int s = pop_first_square(group);
-            if (kind & slider_dirs_mask) result |= line_attacks<S>(slider_attacks, kind & 15, occupancy, s);
-            if constexpr (is_large_v<S>)
-                if (kind & hopper_dirs_mask) result |= line_attacks<S>(hopper_attacks, (kind >> 4) & 15, occupancy, s);
-            if (kind & has_leaper) result |= leaper_targets<S>(md, occupancy, s, leap_side);
-        }
-    });
+    for_each_square(mask & own, [&](int q) { result |= piece_attacks<S>(*b.pieces, b.square_piece[q], q, side, occupancy); });
     return result & geo<S>().board_mask;
 }
 

@@ -75,7 +75,7 @@ const char* format_move_san(const board* b, move m, char* buffer) {
     char letter = letter_of(element_type(mover));
     if (capture && letter == ' ') letter = static_cast<char>('a' + file_of(from));
 
-    char disambiguation[4] = "";
+    char disambiguation[16] = "";  // a file letter or a rank number, with room for any int
     if (b) {
         const int type = element_type(move_element_at(m, 0));
         int same_target = 0, same_file = 0;

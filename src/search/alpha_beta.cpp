@@ -43,6 +43,7 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
 
     g->pv_length[ply + 1] = ply;
     g->pv_hash_cut[ply + 1] = 0;
+    if (node_limit_reached(g)) return 0;
 
     const u8 fifty = g->halfmove_history[g->ply_count];
     if (fifty > 100) return 0;
@@ -113,6 +114,7 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     if (depth > 4 && !hash_move) {
         g->best_move_at_ply[ply] = 0;
         search_alpha_beta_layout<S>(g, alpha, beta, depth / 2 + 1, ply);
+        if (abort_search) return 0;
         hash_move = g->best_move_at_ply[ply];
     }
 

@@ -151,11 +151,16 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             if (md & (slide_d | slide_a)) diagonal_sliders[s] |= pieces;
             const bool is_pawn = t == ps.pawn_type[s];
             const S enemy_pawns = ps.pawn_type[o] >= 0 ? slot<S>(b.type_set[ps.pawn_type[o]]) : S{0};
+            // A type that moves as it captures, with no special move, can go
+            // without capturing to exactly the empty squares it attacks.
+            const bool moves_as_it_captures =
+                md == ps.capture_descriptor[t] && !slot<S>(ps.special_zone[t]);
             for_each_square(pieces, [&](int q) {
                 const S piece = single_bit<S>(q);
-                const S attacks = attack_set<S>(b, piece, s);
+                const S attacks = piece_attacks<S>(ps, t, q, s, own[white] | own[black]) & geometry.board_mask;
                 int reach;
                 if constexpr (is_large_v<S>) reach = popcount(attacks);
+                else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
                 else reach = popcount(quiet_move_targets_64(b, piece, s));
                 mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
                 type_attacks[t][s] |= attacks;

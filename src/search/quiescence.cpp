@@ -30,7 +30,7 @@ i32 search_quiescence_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     g->pv_quiescence_length[ply + 1] = -depth;
     g->pv_length[ply + 1] = ply;
     g->pv_hash_cut[ply + 1] = 0;
-    if (poll_search_stop(g)) return 0;
+    if (node_limit_reached(g) || poll_search_stop(g)) return 0;
 
     board& b = g->board;
     const int side = b.side_to_move;

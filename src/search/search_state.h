@@ -30,6 +30,14 @@ inline i32 adjust_score_for_ply(i32 score, int ply) {
 // capture-promotion.
 inline bool is_capture(move m) { return pickup_count(m) == 2 && drop_count(m) == 1; }
 
+// The node limit, tested at every node entry before anything else: a node
+// that returned early without the test could let the count pass the limit,
+// and the search would never stop on it.
+inline bool node_limit_reached(const game* g) {
+    if (g->node_limit && moves_searched == g->node_limit) abort_search = 1;
+    return abort_search != 0;
+}
+
 // The interrupt test is polled whenever the node count is a multiple of
 // this. A clock read and a look at the input cost little, while a coarse
 // poll costs time: at half a million nodes a second, 32,768 nodes take
@@ -37,10 +45,8 @@ inline bool is_capture(move m) { return pickup_count(m) == 2 && drop_count(m) ==
 // would be at least that late.
 inline constexpr u64 interrupt_poll_mask = 1024 - 1;
 
-// Node limit and interrupt test, polled at node entry; true when the search
-// must stop.
+// The interrupt test; true when the search must stop.
 inline bool poll_search_stop(game* g) {
-    if (g->node_limit && moves_searched == g->node_limit) abort_search = 1;
     if (g->search_interrupt && (nodes_visited & interrupt_poll_mask) == 0)
         abort_search |= g->search_interrupt(g) ? 1 : 0;
     return abort_search != 0;
