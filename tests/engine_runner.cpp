@@ -212,14 +212,20 @@ int run_selfplay(const std::string& program, int depth, int plies, const std::st
 
     for (int ply = 0; ply < plies; ++ply) {
         const bool over = is_over_by_rule(g);
+        // A "force" sent while the engine thinks would cancel its move: it
+        // goes after the reply, and nothing else may come before the pong.
         engine.send("go");
+        std::vector<std::string> replies;
+        for (std::optional<std::string> line; replies.empty();) {
+            if (!(line = engine.read_line())) break;
+            if (!is_thinking_line(*line)) replies.push_back(*line);
+        }
         engine.send("force");
         const auto lines = engine.lines_until_pong(ply + 1);
-        if (!lines) {
+        if (replies.empty() || !lines) {
             std::fprintf(stderr, "%s: the engine stopped answering at ply %d\n", variant.c_str(), ply);
             return 1;
         }
-        std::vector<std::string> replies;
         for (const std::string& line : *lines)
             if (!is_thinking_line(line)) replies.push_back(line);
         if (replies.size() != 1) {
