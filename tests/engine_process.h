@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -20,10 +21,11 @@ class engine_process {
 public:
     using clock = std::chrono::steady_clock;
 
-    explicit engine_process(const std::string& program) {
+    explicit engine_process(const std::string& program, const std::vector<std::string>& arguments = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
+        if (pid_ < 0) return;
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
@@ -31,7 +33,10 @@ public:
             close(in[1]);
             close(out[0]);
             close(out[1]);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -51,12 +56,14 @@ public:
     engine_process(const engine_process&) = delete;
     engine_process& operator=(const engine_process&) = delete;
 
+    bool started() const { return to_engine_ >= 0; }
+
     void send(const std::string& line) const {
         const std::string text = line + "\n";
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = write(to_engine_, text.data() + done, text.size() - done);
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
+            if (n <= 0 && errno != EINTR) return;
+            if (n > 0) done += static_cast<std::size_t>(n);
         }
     }
 
@@ -76,8 +83,9 @@ public:
             if (left.count() <= 0) return std::nullopt;
             pollfd request{from_engine_, POLLIN, 0};
             if (poll(&request, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[4096];
+            char buffer[65536];
             const ssize_t n = read(from_engine_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return std::nullopt;
             pending_.append(buffer, static_cast<std::size_t>(n));
         }
@@ -96,6 +104,15 @@ public:
             seen.push_back(*line);
             if (wanted(*line)) return seen;
         }
+    }
+
+    // The lines up to the answer to a ping sent now, without the answer.
+    std::optional<std::vector<std::string>> lines_until_pong(int id, std::chrono::milliseconds timeout) {
+        send("ping " + std::to_string(id));
+        const std::string pong = "pong " + std::to_string(id);
+        auto lines = read_until([&pong](const std::string& line) { return line == pong; }, timeout);
+        if (lines) lines->pop_back();
+        return lines;
     }
 
     // Waits for the process to end; its exit status, or none on a timeout
