@@ -4,7 +4,10 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "board/move_text.h"
 #include "fixtures.h"
+#include "variant_checks.h"
+#include "variants/setups.h"
 
 using namespace vexlar;
 using namespace vexlar::testing;
@@ -121,4 +124,55 @@ TEST(CaptureTargets, SteppersCountEveryReachedSquare) {
     EXPECT_EQ(names(capture_targets_64(g->board, 0, walker, 0)), "e3 e4");
     EXPECT_EQ(names(capture_targets_64(g->board, squares<bitboard>({"e3"}), walker, 0)), "e3");
     destroy_game(g);
+}
+
+// A castling right that the text grants stands only with the side's king on
+// its start square and a piece of the variant's partner type of its own on
+// the named square; the other rights go, whatever the letters say.
+TEST(Castling, RightsFromATextNeedTheKingAtHomeAndAnOwnPartner) {
+    struct row {
+        game* (*setup)();
+        const char* fen;
+        const char* castlings;
+    } const rows[] = {
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O"},
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2n w K - 0 1", ""},
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2n w H - 0 1", ""},
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2N w K - 0 1", ""},
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2N w H - 0 1", ""},
+        // Without a castling field every piece keeps its first-move status.
+        {setup_chess, "4k3/8/8/8/8/8/8/4K2n w 0 1", ""},
+        {setup_chess, "4k3/8/8/8/8/8/8/R3K2R w 0 1", "O-O O-O-O"},
+        // The rook is the partner, the knight is not: only the king side.
+        {setup_chess, "4k3/8/8/8/8/8/8/N3K2R w KQ - 0 1", "O-O"},
+        {setup_chess, "r3k2b/8/8/8/8/8/8/4K3 b kq - 0 1", "O-O-O"},
+        // King and rook swapped: no castling either way.
+        {setup_chess, "4k3/8/8/8/8/8/8/4R2K w K - 0 1", ""},
+        {setup_chess, "1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "O-O-O"},
+        {setup_chess, "1n2k3/8/8/8/8/8/8/4K3 b b - 0 1", ""},
+        // The royal knight castles with the rook in knightmate.
+        {setup_knightmate, "4n3/8/8/8/8/8/8/4N2R w K - 0 1", "O-O"},
+        {setup_knightmate, "4n3/8/8/8/8/8/8/4N2K w K - 0 1", ""},
+        {setup_capablanca_chess, "5k4/10/10/10/10/10/10/5K3R w K - 0 1", "O-O"},
+        {setup_capablanca_chess, "5k4/10/10/10/10/10/10/5K3r w K - 0 1", ""},
+        {setup_capablanca_chess, "5k4/10/10/10/10/10/10/5K3R w J - 0 1", "O-O"},
+        // A king off its back rank never castles, by letter or by file.
+        {setup_capablanca_chess, "5k4/10/10/10/5K4/10/10/9R w J - 0 1", ""},
+        {setup_capablanca_chess, "5k4/10/10/10/5K4/10/10/R8R w KQ - 0 1", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.fen);
+        game_ptr g = start_setup(r.setup);
+        parse_fen(g.get(), r.fen);
+        move_list list{};
+        generate_moves(list, g->board, g->board.side_to_move);
+        std::string texts;
+        for (int i = 0; i < list.count; ++i) {
+            if (!is_castling_shape(list.moves[i])) continue;
+            if (!texts.empty()) texts += ' ';
+            texts += format_move_long_algebraic(list.moves[i], nullptr);
+        }
+        EXPECT_EQ(texts, r.castlings);
+        EXPECT_TRUE(position_is_consistent(*g));
+    }
 }

@@ -15,7 +15,7 @@ int row_of(const char* line) { return static_cast<int>(&find_command(line) - com
 
 }  // namespace
 
-TEST(Dispatch, FirstMatchingRowInTableOrderDecides) {
+TEST(Dispatch, TheLinesFirstWordsChooseTheRow) {
     const struct {
         const char* line;
         int row;
@@ -26,7 +26,7 @@ TEST(Dispatch, FirstMatchingRowInTableOrderDecides) {
         {"analyze", 10},       {"analyse", 10},         {"force", 11},         {"undo", 12},
         {"remove", 13},        {"setboard 8/8 w", 14},  {"pieceinfo", 15},     {"eval", 16},
         {"readfen a.fen", 17}, {"readepd a.epd", 17},   {"sd 5", 18},          {"go", 19},
-        {"algorithm", 19},     {"st 10", 20},           {"computer", 21},      {"prompt on", 22},
+        {"algorithm", 43},     {"st 10", 20},           {"computer", 21},      {"prompt on", 22},
         {"prompt off", 23},    {"say prompt on", 43},   {"lift e2", 24},       {"put", 25},
         {"random", 26},        {"easy", 27},            {"ponder off", 27},    {"hard", 28},
         {"ponder on", 28},     {"nopost", 29},          {"post", 30},          {"?", 31},
@@ -35,6 +35,17 @@ TEST(Dispatch, FirstMatchingRowInTableOrderDecides) {
         {"nps 1000", 37},      {"maxnodes 5", 38},      {"level 40 5 0", 39},  {"quit", 40},
         {"quit now", 43},      {"board", 41},           {"moves", 42},         {"e2e4", 43},
         {"", 43},              {"Opponent Name", 43},
+        // Words further on are free text: a result comment, an engine name,
+        // an option value or a file path runs no command of its own.
+        {"result 1-0 {White wins; opponent asked to undo}", 35},
+        {"result 1/2-1/2 {ponder on the draw? go ahead}", 35},
+        {"option Variant configuration file=/home/new/setboard.ini", 5},
+        {"readfen /tmp/quit", 17},
+        {"ping 7 time 100", 34},
+        {"name Post Office Engine", 43},
+        {"e2e4 undo", 43},
+        {"gone", 43},          {"timeout", 43},         {"undone", 43},        {"sd5", 43},
+        {"st", 20},            {"prompt on now", 22},   {"ponder onward", 43}, {"force\tnow", 11},
     };
     for (const auto& c : cases) EXPECT_EQ(row_of(c.line), c.row) << '"' << c.line << '"';
     EXPECT_EQ(std::size(command_table), 43u);

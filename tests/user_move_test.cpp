@@ -151,18 +151,24 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         // Taking a knight and becoming one arrives as the type taken, and is
         // a promotion all the same; it is listed before the others.
         {setup_chess, promotions, true, "b7c8q", " b7xc8Q", false},
-        {setup_chess, promotions, true, "b7c8n", " b7xc8", false},
+        {setup_chess, promotions, true, "b7c8n", " b7xc8N", false},
         {setup_chess, promotions, true, "b7c8", "", false},
-        {setup_chess, promotions, true, "b7a8q", " b7xa8", false},
+        {setup_chess, promotions, true, "b7a8q", " b7xa8Q", false},
         // An optional promotion is declined without a letter.
         {setup_grand_chess, grand_pawn, false, "e7e8", " e7-e8", false},
         {setup_grand_chess, grand_pawn, false, "e7e8q", " e7-e8Q", false},
         {setup_chess, castlings, true, "O-O", "O-O", false},
         {setup_chess, castlings, true, "O-O-O", "O-O-O", false},
+        // Check and mate marks leave the side of the castling as it is.
         {setup_chess, castlings, true, "O-O+", "O-O", false},
+        {setup_chess, castlings, true, "O-O#", "O-O", false},
+        {setup_chess, castlings, true, "O-O-O+", "O-O-O", false},
+        {setup_chess, castlings, true, "O-O-O#", "O-O-O", false},
         // The Janus king castles to b1 by "O-O" and to i1 by "O-O-O".
         {setup_janus_chess, janus_castlings, true, "O-O", "O-O", false},
         {setup_janus_chess, janus_castlings, true, "O-O-O", "O-O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O+", "O-O", false},
+        {setup_janus_chess, janus_castlings, true, "O-O-O+", "O-O-O", false},
         {setup_pocket_knight_chess, pocket, true, "N@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "n@e4", "N@e4", false},
         {setup_pocket_knight_chess, pocket, true, "B@e4", "", true},
@@ -172,14 +178,14 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] w - - 0 1", true, "P@e4", " @e4", false},
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "P@e5", " @e5", false},
         {setup_pocket_knight_chess, "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1", true, "p@e5", " @e5", false},
-        // A move into check is not the parser's business.
-        {setup_chess, "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", true, "e1d2", "Ke1-d2", false},
+        // A move into check is refused, without the list: the text named a move.
+        {setup_chess, "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", true, "e1d2", "", false},
         // Ten ranks: from 0 in XBoard mode, from 1 at the console, where
         // the tenth rank takes two digits.
         {setup_xiangqi, nullptr, true, "a0a1", "Ra0-a1", false},
         {setup_xiangqi, nullptr, true, "a1a2", "", true},
         {setup_xiangqi, nullptr, false, "a1a2", "Ra1-a2", false},
-        {setup_xiangqi, "4k4/9/9/9/9/9/9/9/9/R3K4 w - - 0 1", false, "a1a10", "Ra1-a10", false},
+        {setup_xiangqi, "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1", false, "a1a10", "Ra1-a10", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + (c.fen ? c.fen : "the start position"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,7 +110,8 @@ TEST(VariantFile, ZonesAreFoundByTheBeginningOfTheirName) {
     EXPECT_EQ(two->piece_set.promotion_zone[pawn].small, 0xFFULL << 56);
     EXPECT_EQ(two->piece_set.promotion_choices[pawn], 0);  // "K" is defined after the pawn
     EXPECT_EQ(two->piece_set.piece_flags[type_of(two.get(), 'K')], flag_royal | flag_castle);
-    EXPECT_EQ(two->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)");
+    // With the board and the variant XBoard builds it on.
+    EXPECT_EQ(two->xboard_pieces, "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk) 8x8+0_fairy");
     EXPECT_EQ(destinations_from(two.get(), "a2"), std::vector<std::string>{"a3"});
 
     game_ptr one = load(fixture("zones.ini"), "One zone");
@@ -134,6 +136,37 @@ TEST(VariantFile, ReadingNamesReplacesTheList) {
     read_variant_names(fixture("no_such_file.ini").c_str());
     EXPECT_TRUE(file_variant_names.empty());
     EXPECT_EQ(file_variant_count, 0);
+}
+
+// Devices, pipes and directories are not read at all, and a file past a size
+// that no real variant file reaches counts as one that cannot be read; the
+// same section just under that size loads.
+TEST(VariantFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
+    const std::string fifo = (std::filesystem::temp_directory_path() /
+                              ("vexlar_fifo_" + std::to_string(::getpid()))).string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo,
+                                    std::filesystem::temp_directory_path().string()}) {
+        SCOPED_TRACE(path);
+        file_variant_names = {"stale"};
+        read_variant_names(path.c_str());
+        EXPECT_TRUE(file_variant_names.empty());
+        EXPECT_FALSE(load(path, "Test"));
+    }
+    std::remove(fifo.c_str());
+
+    const std::string comment = "# " + std::string(1000, '-') + "\n";
+    const std::string under = section("") + "\n";
+    std::string padding;
+    while (under.size() + padding.size() + comment.size() <= (4u << 20)) padding += comment;
+    const scratch_file fits(under + padding), too_large(under + padding + comment);
+    read_variant_names(fits.path());
+    EXPECT_EQ(file_variant_names, std::vector<std::string>{"Test"});
+    EXPECT_TRUE(load(fits.path(), "Test"));
+    read_variant_names(too_large.path());
+    EXPECT_TRUE(file_variant_names.empty());
+    EXPECT_FALSE(load(too_large.path(), "Test"));
+    file_variant_count = 0;
 }
 
 TEST(VariantFile, TheSelectedVariantIsReadFromTheFileInUse) {

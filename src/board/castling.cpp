@@ -1,5 +1,7 @@
 #include "board/castling.h"
 
+#include <cstring>
+
 namespace vexlar {
 
 namespace {
@@ -35,5 +37,41 @@ void set_default_castling_64() {
 }
 
 void clear_large_castling_masks() { castling128 = castling_masks<large_bitboard>{}; }
+
+namespace {
+
+template <class S>
+void note_partner_types(game* g) {
+    const board& b = g->board;
+    const castling_masks<S>& c = castling<S>();
+    u16 types = 0;
+    for (int side = 0; side < 2; ++side) {
+        S partners = 0;
+        for (int kind = 0; kind < 2; ++kind) partners |= c.castle_unmoved_mask[kind][side];
+        partners &= castling_partners<S>(*g, side);
+        for_each_square(partners, [&](int square) { types = static_cast<u16>(types | 1u << b.square_piece[square]); });
+    }
+    g->castling_partner_types = types;
+}
+
+}  // namespace
+
+void note_castling_partner_types(game* g) {
+    g->castling_partner_types = 0;
+    if (g->board.large_board) note_partner_types<large_bitboard>(g);
+    else note_partner_types<bitboard>(g);
+}
+
+castling_definitions current_castling_definitions() {
+    castling_definitions d{castling64, castling128, {}};
+    std::memcpy(d.king_target, castle_king_target, sizeof d.king_target);
+    return d;
+}
+
+void restore_castling_definitions(const castling_definitions& d) {
+    castling64 = d.small;
+    castling128 = d.large;
+    std::memcpy(castle_king_target, d.king_target, sizeof castle_king_target);
+}
 
 }  // namespace vexlar

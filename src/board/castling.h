@@ -2,21 +2,10 @@
 #pragma once
 
 #include "board/attacks.h"
+#include "board/castling_tables.h"
 #include "board/game.h"
 
 namespace vexlar {
-
-// [kind][side]: kind 0 queen side, 1 king side.
-template <class S>
-struct castling_masks {
-    S castle_unmoved_mask[2][2];
-    S castle_empty_mask[2][2];
-    S castle_safe_mask[2][2];
-};
-
-extern castling_masks<bitboard> castling64;
-extern castling_masks<large_bitboard> castling128;
-extern int castle_king_target[2][2];
 
 template <class S>
 inline castling_masks<S>& castling() {
@@ -26,6 +15,42 @@ inline castling_masks<S>& castling() {
 
 void set_default_castling_64();
 void clear_large_castling_masks();
+
+// The side's pieces of the types that castle.
+template <class S>
+S castling_pieces(const board& b, int side) {
+    const piece_set& ps = *b.pieces;
+    S pieces = 0;
+    for (int t = 0; t < ps.type_count; ++t)
+        if (ps.piece_flags[t] & flag_castle) pieces |= slot<S>(b.type_set[t]);
+    return pieces & slot<S>(b.side_set[side]);
+}
+
+// The side's pieces that can be a castling partner: of the types that the
+// start position has on its partner squares, or, when it names none, of any
+// type that neither castles nor is royal.
+template <class S>
+S castling_partners(const game& g, int side) {
+    const piece_set& ps = g.piece_set;
+    S pieces = 0;
+    for (int t = 0; t < ps.type_count; ++t) {
+        if (ps.piece_flags[t] & (flag_castle | flag_royal)) continue;
+        if (!g.castling_partner_types || (g.castling_partner_types >> t & 1)) pieces |= slot<S>(g.board.type_set[t]);
+    }
+    return pieces & slot<S>(g.board.side_set[side]);
+}
+
+// The start square of the castling piece among a castling's two squares:
+// the king-side partner stands above it, the queen-side partner below.
+template <class S>
+int castling_home_square(S squares, int kind) {
+    const int low = lowest_square(squares);
+    return kind == 1 ? low : lowest_square(squares & ~single_bit<S>(low));
+}
+
+// Takes the partner types from the squares of the castlings in force, on
+// the position the game holds (its start position).
+void note_castling_partner_types(game* g);
 
 // The squares on which the side's pieces inside the piece mask could
 // capture, with the extra squares counted as occupied.
@@ -72,7 +97,7 @@ void generate_castling(move_list& list, const board& b, S pieces, int side, S to
         if (e && ((e & occupancy) || !(e & to_mask))) continue;
         const S safe = c.castle_safe_mask[kind][side];
         if (safe && (capture_targets<S>(b, safe, super_piece_reach<S>(safe), side ^ 1) & safe)) continue;
-        const S king_set = pieces & u, partner_set = u & ~pieces;
+        const S king_set = pieces & u, partner_set = u & ~pieces & slot<S>(b.side_set[side]);
         if (!king_set || !partner_set) continue;
         const int k = first_square(king_set), r = first_square(partner_set);
         const int d = castle_king_target[kind][side];

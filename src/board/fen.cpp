@@ -69,14 +69,6 @@ void place_piece(game* g, int side, int type, int square) {
     b.psq_sum += piece_square_table[type][side][square];
 }
 
-template <class S>
-int royal_square_of(const board& b, int side) {
-    const S royals = slot<S>(b.side_set[side]) & slot<S>(b.royal_set);
-    if (!royals) return -1;
-    if constexpr (is_large_v<S>) return first_square(royals);  // squares from 64 up first
-    else return lowest_square(royals);
-}
-
 // Squares that "K", "Q", "k" or "q" marks.
 template <class S>
 S castling_letter_squares(int kind, int side) {
@@ -85,6 +77,36 @@ S castling_letter_squares(int kind, int side) {
     } else {
         static constexpr bitboard fixed[2][2] = {{0x11ULL, 0x11ULL << 56}, {0x90ULL, 0x90ULL << 56}};
         return fixed[kind][side];
+    }
+}
+
+// The side's first rank for white, its last for black.
+template <class S>
+S back_rank(int side, int width, int height) {
+    const int base = side ? (height - 1) * width : 0;
+    S rank = 0;
+    for (int file = 0; file < width; ++file) rank |= single_bit<S>(base + file);
+    return rank;
+}
+
+// A castling right stands only while the side's castling piece stands on
+// its start square and one of its partners on the partner square; any other
+// right is dropped as if those pieces had moved, as other engines and
+// interfaces read such a position.
+template <class S>
+void drop_unfounded_castling_rights(game* g) {
+    board& b = g->board;
+    S& unmoved = slot<S>(b.unmoved_set);
+    const castling_masks<S>& c = castling<S>();
+    for (int side = 0; side < 2; ++side) {
+        const S kings = castling_pieces<S>(b, side), partners = castling_partners<S>(*g, side);
+        for (int kind = 0; kind < 2; ++kind) {
+            const S squares = c.castle_unmoved_mask[kind][side];
+            if (popcount(squares) != 2 || (squares & ~unmoved)) continue;
+            const S home = single_bit<S>(castling_home_square(squares, kind));
+            if (!(home & kings)) unmoved &= ~home;
+            if (!(squares & ~home & partners)) unmoved &= ~(squares & ~home);
+        }
     }
 }
 
@@ -167,11 +189,16 @@ void parse_fen_layout(game* g, const char* text) {
             else if (c == 'k') marked |= castling_letter_squares<S>(1, 1);
             else if (c == 'q') marked |= castling_letter_squares<S>(0, 1);
             else if (std::isalpha(static_cast<unsigned char>(c))) {
+                // A partner's file on the side's back rank, where its
+                // castling piece must stand too.
                 const int side = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
                 const int file = std::tolower(static_cast<unsigned char>(c)) - 'a';
-                const int king = royal_square_of<S>(b, side);
-                if (file >= width || king < 0) continue;
-                const int partner = (side ? (height - 1) * width : 0) + file;
+                if (file >= width) continue;
+                const S rank = back_rank<S>(side, width, height);
+                const S kings = castling_pieces<S>(b, side) & rank;
+                const int partner = lowest_square(rank) + file;
+                if (!kings || !has_bit(castling_partners<S>(*g, side), partner)) continue;
+                const int king = lowest_square(kings);
                 const int destination = castle_king_target[king < partner ? 1 : 0][side];
                 define_castling(side, king, destination, partner);
                 unmoved &= ~slot<S>(b.side_set[side]);
@@ -184,6 +211,7 @@ void parse_fen_layout(game* g, const char* text) {
         unmoved |= marked;
     }
     slot<S>(b.unmoved_set) &= slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
+    drop_unfounded_castling_rights<S>(g);
 
     p = skip_blanks(p);
     if (*p && !std::isdigit(static_cast<unsigned char>(*p))) {
@@ -223,6 +251,7 @@ void parse_fen_layout(game* g, const char* text) {
 
 void parse_fen(game* g, const char* text) {
     if (!g || !text) return;
+    if (g->variant_castling_taken) restore_castling_definitions(g->variant_castling);
     if (g->board.large_board) parse_fen_layout<large_bitboard>(g, text);
     else parse_fen_layout<bitboard>(g, text);
 }

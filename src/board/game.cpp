@@ -89,7 +89,12 @@ void start_new_game(game* g) {
     g->castled_history.assign(initial_history_capacity, 0);
 
     clear_board(g->board);
+    if (!g->variant_castling_taken) {
+        g->variant_castling = current_castling_definitions();
+        g->variant_castling_taken = 1;
+    }
     if (!g->start_fen.empty()) parse_fen(g, g->start_fen.c_str());
+    if (!g->castling_partner_types) note_castling_partner_types(g);
 
     if (g->tt_entries == 0) g->tt_entries = default_tt_entries;
     g->transposition_table = create_transposition_table(g->tt_entries);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/castling_tables.h"
 #include "board/move.h"
 #include "board/movement.h"
 
@@ -97,6 +98,7 @@ struct piece_set {
     std::string piece_name[16];
     std::string piece_symbols[16];
     std::string notation_letter[16];
+    char xboard_letter[16];  // 0: XBoard writes the type as the variant does
 };
 
 struct rule_scores {
@@ -128,6 +130,7 @@ struct game {
     struct board root_board;
     std::string start_fen;
     std::string xboard_pieces;  // empty: none
+    std::string xboard_start_fen;  // empty: XBoard starts where the variant does
     u64 ply_count;
     u64 history_capacity;
     std::vector<move> move_history;
@@ -162,6 +165,14 @@ struct game {
     u8 analyse_mode;
     u8 large_board_copy;
     std::string variant_name;
+    // The set-up's castlings, taken when the game first starts: every
+    // position read afterwards starts from them, so that the partners one
+    // position names do not carry over to the next.
+    castling_definitions variant_castling;
+    u8 variant_castling_taken;
+    // Bit t: type t stands on a castling partner square of the start
+    // position. None known: any piece of a type that does not castle.
+    u16 castling_partner_types;
     output_hook diagnostic_output;
     output_hook thinking_output;
     output_hook error_output;

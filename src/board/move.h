@@ -71,6 +71,12 @@ inline constexpr move make_drop(int type, int colour, int square) {
 
 bool is_promotion(move m);
 
+// A move that changes the mover's type, whatever it captures: its texts
+// carry the new type's letter, and typed moves need one to select it. A pawn
+// that takes a bishop and becomes a bishop is no promotion by the type test
+// above, yet it needs the letter all the same.
+bool takes_promotion_letter(move m);
+
 // Room for every pseudo-legal move of any real position: drops of several
 // piece types onto a large board can pass 256 by far. A full list takes no
 // further moves rather than write past its end.

@@ -50,7 +50,7 @@ const char* format_move_long_algebraic(move m, char* buffer) {
     if (format_castling_or_drop(m, buffer)) return buffer;
     const move_element mover = mover_of(m);
     const move_element arriving = first_drop(m);
-    const char promotion = is_promotion(m) ? letter_of(element_type(arriving)) : 0;
+    const char promotion = takes_promotion_letter(m) ? letter_of(element_type(arriving)) : 0;
     std::snprintf(buffer, text_size, "%c%s%c%s%c", letter_of(element_type(mover)), name_of(element_square(mover)),
                   is_capture_shape(m) ? 'x' : '-', name_of(element_square(arriving)), promotion);
     return buffer;
@@ -75,7 +75,7 @@ const char* format_move_san(const board* b, move m, char* buffer) {
     char letter = letter_of(element_type(mover));
     if (capture && letter == ' ') letter = static_cast<char>('a' + file_of(from));
 
-    char disambiguation[16] = "";  // a file letter or a rank number, with room for any int
+    char disambiguation[12] = "";  // a file letter or a rank number, with room for any int
     if (b) {
         const int type = element_type(move_element_at(m, 0));
         int same_target = 0, same_file = 0;
@@ -90,7 +90,7 @@ const char* format_move_san(const board* b, move m, char* buffer) {
             else std::snprintf(disambiguation, sizeof disambiguation, "%d", rank_of(from) + 1);
         }
     }
-    const char promotion = is_promotion(m) ? letter_of(element_type(first_drop(m))) : 0;
+    const char promotion = takes_promotion_letter(m) ? letter_of(element_type(first_drop(m))) : 0;
     std::snprintf(buffer, text_size, "%c%s%s%s%c", letter, disambiguation, capture ? "x" : "", name_of(to), promotion);
     return buffer;
 }

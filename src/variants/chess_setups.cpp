@@ -37,7 +37,7 @@ game* setup_chess() {
 game* setup_pocket_knight_chess() {
     game* g = setup_chess();
     store_variant_texts(g, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Nn] w KQkq -",
-                        "(PNBRQ................Kpnbrq................k) 8x8+2", "Pocket Knight Chess");
+                        "(PNBRQ................Kpnbrq................k) 8x8+2_bughouse", "Pocket Knight Chess");
     g->board.holdings_enabled = 1;
     return g;
 }
@@ -68,7 +68,8 @@ game* setup_losers_chess() {
 
 game* setup_knightmate() {
     game* g = begin_setup(8, 8);
-    add_piece_types(g, {knight(flag_royal | flag_castle), bishop(), rook(), queen(), king(0),
+    add_piece_types(g, {with_xboard_letter(knight(flag_royal | flag_castle), 'K'), bishop(), rook(), queen(),
+                        with_xboard_letter(king(0), 'M'),
                         white_pawn(en_passant_flags, rank_range_zone(8, 8), "QRBK"),
                         black_pawn(en_passant_flags, rank_range_zone(1, 1), "QRBK")});
     add_double_steps(g, 2, 7);
@@ -89,7 +90,7 @@ game* setup_maharaja() {
     set_piece_values(g, {{"M", 1200}, {"Q", 950}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
     complete_setup(g);
     store_variant_texts(g, "rnbqkbnr/pppppppp/8/8/8/8/8/4M3/ w KQkq -",
-                        "(.....................Mpnbrq................k)", "Maharaja and the Sepoys");
+                        "(.....................Mpnbrq................k) 8x8+0_fairy", "Maharaja and the Sepoys");
     return g;
 }
 
@@ -102,7 +103,7 @@ game* setup_amazon_chess() {
     set_piece_values(g, {{"A", 1200}, {"R", 500}, {"B", 325}, {"N", 320}, {"P", 100}, {"p", 100}});
     complete_setup(g);
     store_variant_texts(g, "rnbakbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq -",
-                        "(PNBR..............A..Kpnbr..............a..k)", "Amazon chess");
+                        "(PNBR..............A..Kpnbr..............a..k) 8x8+0_fairy", "Amazon chess");
     return g;
 }
 

@@ -30,6 +30,9 @@ game* setup_courier_chess() {
     complete_setup(g);
     store_variant_texts(g, "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - -", nullptr,
                         "Courier chess");
+    // XBoard plays Courier chess from the older array, with the pawns all
+    // on their second rank and a Ferz beside the King.
+    g->xboard_start_fen = "rnebmkfwbenr/pppppppppppp/12/12/12/12/PPPPPPPPPPPP/RNEBMKFWBENR w - - 0 1";
     return g;
 }
 
@@ -47,8 +50,8 @@ game* setup_makruk() {
 
 game* setup_shatranj() {
     game* g = begin_setup(8, 8);
-    add_piece_types(g, {knight(), simple_piece("Elephant", alfil_leap, "E,e", "E"), rook(),
-                        simple_piece("Ferz", ferz_leap, "F,f", "F"), king(flag_royal),
+    add_piece_types(g, {knight(), with_xboard_letter(simple_piece("Elephant", alfil_leap, "E,e", "E"), 'B'), rook(),
+                        with_xboard_letter(simple_piece("Ferz", ferz_leap, "F,f", "F"), 'Q'), king(flag_royal),
                         white_pawn(0, rank_range_zone(8, 8), "F"), black_pawn(0, rank_range_zone(1, 1), "F")});
     set_piece_values(g, {{"F", 150}, {"R", 500}, {"E", 200}, {"N", 320}, {"P", 100}, {"p", 100}});
     complete_setup(g);
@@ -87,7 +90,7 @@ game* setup_burmese_chess() {
     g->board.holdings_enabled = 1;
     build_super_piece_reach();
     store_variant_texts(g, "8/8/4pppp/pppp4/4PPPP/PPPP4/8/8[KFRREENNkfrreenn] w - - 0 1",
-                        "(PN.R.FE..............Kpn.r.fe..............k)", "Burmese chess");
+                        "(PN.R.FE..............Kpn.r.fe..............k) 8x8+6_bughouse", "Burmese chess");
     set_rule_flags(g, rule_drops_first);
     return g;
 }

@@ -54,8 +54,8 @@ game* setup_janus_chess() {
 
 game* setup_grand_chess() {
     game* g = begin_setup(10, 10);
-    add_piece_types(g, {knight(), bishop(), rook(), queen(), bishop_knight("Cardinal", "C,c", "C"),
-                        rook_knight("Marshal", "M,m", "M"), king(flag_royal),
+    add_piece_types(g, {knight(), bishop(), rook(), queen(), with_xboard_letter(bishop_knight("Cardinal", "C,c", "C"), 'A'),
+                        with_xboard_letter(rook_knight("Marshal", "M,m", "M"), 'C'), king(flag_royal),
                         white_pawn(en_passant_flags, rank_range_zone(8, 10), "QMCRBN"),
                         black_pawn(en_passant_flags, rank_range_zone(1, 3), "QMCRBN")});
     add_double_steps(g, 3, 8);
@@ -81,7 +81,7 @@ game* setup_indian_grand_chess() {
                          {"P", 100}, {"p", 100}});
     complete_setup(g);
     store_variant_texts(g, "rnbqkacbnr/ppppmmpppp/4pp4/10/10/10/10/4PP4/PPPPMMPPPP/RNBCAKQBNR w - -",
-                        "(PNBRQ..C........M.A..Kpnbrq..c........m.a..k)", "Indian Grand chess");
+                        "(PNBRQ..C........M.A..Kpnbrq..c........m.a..k) 10x10+0_fairy", "Indian Grand chess");
     return g;
 }
 

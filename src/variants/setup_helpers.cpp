@@ -37,6 +37,11 @@ piece_definition queen_knight(const char* name, const char* symbols, const char*
     return simple_piece(name, "slide (H,V,D,A) + leap (2,1)", symbols, notation, flags);
 }
 
+piece_definition with_xboard_letter(piece_definition piece, char letter) {
+    piece.xboard_letter = letter;
+    return piece;
+}
+
 piece_definition white_pawn(u8 flags, large_bitboard promotion_zone, const char* promotion_letters) {
     return {"Pawn", "step N", "step NE, NW", flags, promotion_zone, promotion_letters, "P", " "};
 }
@@ -97,8 +102,9 @@ void add_piece_types(game* g, std::initializer_list<piece_definition> pieces) {
     for (const piece_definition& p : pieces) {
         const compound_movement move(p.move);
         const movement_descriptor capture = move.capture(p.capture);
-        add_piece_type(g, move.combined, capture, p.flags, p.promotion_zone, p.promotion_letters, p.name,
-                       p.symbols, p.notation);
+        if (add_piece_type(g, move.combined, capture, p.flags, p.promotion_zone, p.promotion_letters, p.name,
+                           p.symbols, p.notation))
+            g->piece_set.xboard_letter[g->piece_set.type_count - 1] = p.xboard_letter;
     }
 }
 

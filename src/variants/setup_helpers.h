@@ -21,6 +21,9 @@ struct piece_definition {
     const char* promotion_letters;
     const char* symbols;
     const char* notation;
+    // The letter XBoard gives the piece in a variant it knows by name, where
+    // it differs from the variant's own; 0 where they agree.
+    char xboard_letter = 0;
 };
 
 // The orthodox pieces, the same in every variant that has them.
@@ -36,6 +39,8 @@ piece_definition simple_piece(const char* name, const char* move, const char* sy
 piece_definition bishop_knight(const char* name, const char* symbols, const char* notation);
 piece_definition rook_knight(const char* name, const char* symbols, const char* notation);
 piece_definition queen_knight(const char* name, const char* symbols, const char* notation, u8 flags = 0);
+// The piece as XBoard writes it (upper case; lower case for black).
+piece_definition with_xboard_letter(piece_definition piece, char letter);
 // Orthodox pawns: one type per side, stepping forward and capturing diagonally.
 piece_definition white_pawn(u8 flags, large_bitboard promotion_zone, const char* promotion_letters);
 piece_definition black_pawn(u8 flags, large_bitboard promotion_zone, const char* promotion_letters);

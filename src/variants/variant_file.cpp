@@ -1,5 +1,10 @@
 #include "variants/variant_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +21,7 @@
 namespace vexlar {
 
 std::vector<std::string> file_variant_names;
+std::vector<std::string> file_variant_boards;
 int file_variant_count = 0;
 std::string variant_file_path;
 int selected_file_variant = 0;
@@ -28,11 +34,42 @@ constexpr std::size_t max_zones = 128;
 constexpr std::size_t piece_string_limit = 49;
 constexpr const char default_piece_string[] = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)";
 
-struct file_closer {
-    std::FILE* file;
-    ~file_closer() {
-        if (file) std::fclose(file);
+// No real variant file comes near this size; past it the file counts as
+// one that cannot be read.
+constexpr long max_file_bytes = 4L << 20;
+
+// The lines of a variant file. Only a regular file is opened: a device or a
+// pipe may never end, and opening a pipe for reading would wait for a
+// writer. The reading ends at the end of the file, and with too_long set
+// once it passes max_file_bytes (the file may grow while it is read).
+class variant_file_lines {
+public:
+    explicit variant_file_lines(const char* path) {
+        const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (fd < 0) return;
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= max_file_bytes)
+            file_ = ::fdopen(fd, "r");
+        if (!file_) ::close(fd);
     }
+    ~variant_file_lines() {
+        if (file_) std::fclose(file_);
+    }
+    variant_file_lines(const variant_file_lines&) = delete;
+    variant_file_lines& operator=(const variant_file_lines&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+    bool too_long() const { return too_long_; }
+
+    bool next(char (&line)[line_limit]) {
+        if (!file_ || too_long_ || !std::fgets(line, line_limit, file_)) return false;
+        too_long_ = std::ftell(file_) > max_file_bytes;
+        return !too_long_;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool too_long_ = false;
 };
 
 // Cuts the comment and the trailing white space.
@@ -417,6 +454,13 @@ game* section_reader::finish() {
     zones_.clear();
     if (!complete) return nullptr;
     std::swap(g, g_);
+    // XBoard leaves its state for a variant it does not know only for a
+    // set-up line that names the board and a variant to build on.
+    if (!g->xboard_pieces.empty() && g->xboard_pieces.back() == ')') {
+        char board_suffix[32];
+        std::snprintf(board_suffix, sizeof board_suffix, " %dx%d+0_fairy", board_width, board_height);
+        g->xboard_pieces += board_suffix;
+    }
     sort_piece_types_by_value(g);
     analyse_piece_types(g);
     derive_piece_eval_parameters(g);
@@ -449,25 +493,33 @@ int add_parsed_piece(game* g, parsed_piece& piece) {
 
 void read_variant_names(const char* path) {
     file_variant_names.clear();
+    file_variant_boards.clear();
     file_variant_count = 0;
-    file_closer f{path ? std::fopen(path, "r") : nullptr};
-    if (!f.file) return;
+    variant_file_lines lines(path);
     char line[line_limit];
-    while (std::fgets(line, sizeof line, f.file)) {
+    while (lines.next(line)) {
         clean_line(line);
         const char* rest = nullptr;
         if (keyword(line, "Variant:", rest)) file_variant_names.emplace_back(skip_blanks(rest));
+        int files = 0, ranks = 0;
+        if (keyword(line, "Board:", rest) && std::sscanf(rest, "%dx%d", &files, &ranks) == 2 && files > 0 &&
+            files <= 16 && ranks > 0 && ranks <= 16) {
+            const std::string board = std::to_string(files) + 'x' + std::to_string(ranks);
+            if (std::find(file_variant_boards.begin(), file_variant_boards.end(), board) == file_variant_boards.end())
+                file_variant_boards.push_back(board);
+        }
     }
+    if (lines.too_long()) file_variant_names.clear();
     file_variant_count = static_cast<int>(file_variant_names.size());
 }
 
 game* load_variant_from_file(const char* path, const char* name) {
     if (!path || !name) return nullptr;
-    file_closer f{std::fopen(path, "r")};
-    if (!f.file) return nullptr;
+    variant_file_lines lines(path);
+    if (!lines.is_open()) return nullptr;
     std::unique_ptr<section_reader> section;
     char line[line_limit];
-    while (std::fgets(line, sizeof line, f.file)) {
+    while (lines.next(line)) {
         clean_line(line);
         const char* rest = nullptr;
         if (keyword(line, "Variant:", rest)) {
@@ -477,6 +529,7 @@ game* load_variant_from_file(const char* path, const char* name) {
         }
         if (section && !section->handle(line)) return nullptr;
     }
+    if (lines.too_long()) return nullptr;
     return section ? section->finish() : nullptr;
 }
 

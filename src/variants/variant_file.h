@@ -12,6 +12,8 @@ namespace vexlar {
 // Names of the file's variants in file order, as the last read found them.
 extern std::vector<std::string> file_variant_names;
 extern int file_variant_count;
+// The board sizes of the file's sections ("9x6"), each once, in file order.
+extern std::vector<std::string> file_variant_boards;
 // The file in use (empty: none) and the index of the chosen variant in
 // file_variant_names.
 extern std::string variant_file_path;
@@ -33,8 +35,9 @@ struct parsed_piece {
     bool has_capture = false;
 };
 
-// Replaces file_variant_names with the names of every "Variant:" line; a
-// file that cannot be opened leaves the list empty.
+// Replaces file_variant_names with the names of every "Variant:" line, and
+// file_variant_boards with the sizes of the "Board:" lines; a file that
+// cannot be opened leaves both empty.
 void read_variant_names(const char* path);
 
 // Builds the game of the first section whose "Variant:" line contains the

@@ -24,44 +24,44 @@ using enum match_kind;
 
 const command_row command_table[43] = {
     {exact, "xboard", nullptr, handle_xboard},
-    {contains, "protover", nullptr, handle_protover},
-    {contains, "accepted", nullptr, ignore_command},
-    {contains, "rejected", nullptr, handle_rejected},
-    {contains, "option", nullptr, handle_option},
-    {contains, "variants", nullptr, handle_variants},
-    {contains, "variant", nullptr, handle_variant},
+    {words, "protover", nullptr, handle_protover},
+    {words, "accepted", nullptr, ignore_command},
+    {words, "rejected", nullptr, handle_rejected},
+    {words, "option", nullptr, handle_option},
+    {words, "variants", nullptr, handle_variants},
+    {words, "variant", nullptr, handle_variant},
     {exact, "new", nullptr, handle_new},
-    {prefix, "memory", nullptr, handle_memory},
-    {contains, "analyze", "analyse", handle_analyze},
-    {contains, "force", nullptr, handle_force},
-    {contains, "undo", nullptr, handle_undo},
-    {contains, "remove", nullptr, handle_remove},
-    {contains, "setboard", nullptr, handle_setboard},
-    {contains, "pieceinfo", nullptr, handle_pieceinfo},
-    {contains, "eval", nullptr, handle_eval},
-    {contains, "readfen", "readepd", handle_readfen},
-    {contains, "sd ", nullptr, handle_sd},
-    {contains, "go", nullptr, handle_go},
-    {contains, "st ", nullptr, handle_st},
-    {contains, "computer", nullptr, ignore_command},
-    {prefix, "prompt on", nullptr, handle_prompt_on},
-    {prefix, "prompt off", nullptr, handle_prompt_off},
-    {contains, "lift", nullptr, handle_lift},
-    {contains, "put", nullptr, ignore_command},
-    {contains, "random", nullptr, handle_random},
-    {contains, "easy", "ponder off", handle_ponder_off},
-    {contains, "hard", "ponder on", handle_ponder_on},
-    {contains, "nopost", nullptr, handle_nopost},
-    {contains, "post", nullptr, handle_post},
+    {words, "memory", nullptr, handle_memory},
+    {words, "analyze", "analyse", handle_analyze},
+    {words, "force", nullptr, handle_force},
+    {words, "undo", nullptr, handle_undo},
+    {words, "remove", nullptr, handle_remove},
+    {words, "setboard", nullptr, handle_setboard},
+    {words, "pieceinfo", nullptr, handle_pieceinfo},
+    {words, "eval", nullptr, handle_eval},
+    {words, "readfen", "readepd", handle_readfen},
+    {words, "sd", nullptr, handle_sd},
+    {words, "go", nullptr, handle_go},
+    {words, "st", nullptr, handle_st},
+    {words, "computer", nullptr, ignore_command},
+    {words, "prompt on", nullptr, handle_prompt_on},
+    {words, "prompt off", nullptr, handle_prompt_off},
+    {words, "lift", nullptr, handle_lift},
+    {words, "put", nullptr, ignore_command},
+    {words, "random", nullptr, handle_random},
+    {words, "easy", "ponder off", handle_ponder_off},
+    {words, "hard", "ponder on", handle_ponder_on},
+    {words, "nopost", nullptr, handle_nopost},
+    {words, "post", nullptr, handle_post},
     {first_character, "?", nullptr, ignore_command},
-    {contains, "hint", nullptr, handle_hint},
-    {contains, "otim", nullptr, ignore_command},
-    {contains, "ping", nullptr, handle_ping},
-    {contains, "result", nullptr, ignore_command},
-    {contains, "time", nullptr, handle_time},
-    {contains, "nps", nullptr, handle_nps},
-    {contains, "maxnodes", nullptr, handle_maxnodes},
-    {contains, "level", nullptr, handle_level},
+    {words, "hint", nullptr, handle_hint},
+    {words, "otim", nullptr, ignore_command},
+    {words, "ping", nullptr, handle_ping},
+    {words, "result", nullptr, ignore_command},
+    {words, "time", nullptr, handle_time},
+    {words, "nps", nullptr, handle_nps},
+    {words, "maxnodes", nullptr, handle_maxnodes},
+    {words, "level", nullptr, handle_level},
     {exact, "quit", nullptr, handle_quit},
     {exact, "board", nullptr, handle_board},
     {exact, "moves", nullptr, handle_moves},
@@ -70,18 +70,20 @@ const command_row command_table[43] = {
 
 namespace {
 
+bool is_white_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 bool matches(const char* line, match_kind kind, const char* word) {
     switch (kind) {
     case exact: return std::strcmp(line, word) == 0;
-    case prefix: return std::strncmp(line, word, std::strlen(word)) == 0;
-    case contains: return std::strstr(line, word) != nullptr;
+    case words: {
+        const std::size_t n = std::strlen(word);
+        return std::strncmp(line, word, n) == 0 && (line[n] == 0 || is_white_space(line[n]));
+    }
     case first_character: return line[0] == word[0];
     case anything: return true;
     }
     return false;
 }
-
-bool is_white_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 

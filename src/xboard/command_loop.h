@@ -11,8 +11,7 @@ namespace vexlar {
 // How a row of the dispatch table tests the cleaned line.
 enum class match_kind {
     exact,            // the whole line is the word
-    prefix,           // the line begins with the word
-    contains,         // the word occurs anywhere in the line
+    words,            // the line's first words are the row's words
     first_character,  // the line begins with the word's one character
     anything,         // the last row: every line
 };
@@ -26,8 +25,10 @@ struct command_row {
     command_handler handle;
 };
 
-// In the order of the tests: most rows test for a word anywhere in the line,
-// so a line holding two command words belongs to the earlier row.
+// In the order of the tests. A command is known by the words it begins
+// with, never by words further on: the rest of a line is free text (a result
+// comment, an engine name, an option value, a file path) that may hold any
+// command word.
 extern const command_row command_table[43];
 
 // The first row whose test the cleaned line passes.

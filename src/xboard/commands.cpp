@@ -185,6 +185,7 @@ bool start_game(bool announce) {
         legal_moves.count = 0;
         return false;
     }
+    apply_xboard_conventions(current_game);
     resize_transposition_table(current_game, tt_size_setting);
     start_new_game(current_game);
     report_table_shortfall(current_game);

@@ -24,7 +24,10 @@ bool resend_options = false;
 
 }  // namespace vexlar
 
+#include <cctype>
+
 #include "board/geometry.h"
+#include "board/piece_set.h"
 
 namespace vexlar {
 
@@ -33,6 +36,47 @@ void apply_xboard_square_names() {
     for (int r = 0; r < board_height; ++r)
         for (int f = 0; f < board_width; ++f)
             if (char* name = square_names[r * board_width + f]) write_square_name(name, f, r);
+}
+
+}  // namespace vexlar
+
+namespace vexlar {
+
+void apply_xboard_conventions(game* g) {
+    if (!xboard_mode || !g) return;
+    if (!g->xboard_start_fen.empty()) g->start_fen = g->xboard_start_fen;
+    piece_set& ps = g->piece_set;
+    // One table for every letter, so that letters which trade places (the
+    // Knightmate's K and N) are read from the old text, not from each other.
+    char letter[256];
+    for (int c = 0; c < 256; ++c) letter[c] = static_cast<char>(c);
+    bool renamed = false;
+    for (int t = 0; t < ps.type_count; ++t) {
+        const char to = ps.xboard_letter[t];
+        const std::string& symbols = ps.piece_symbols[t];
+        if (!to || symbols.empty() || !std::isupper(static_cast<unsigned char>(symbols[0]))) continue;
+        const unsigned char from = static_cast<unsigned char>(symbols[0]);
+        letter[from] = to;
+        letter[std::tolower(from)] = static_cast<char>(std::tolower(static_cast<unsigned char>(to)));
+        renamed = true;
+    }
+    if (!renamed) return;
+    auto rename = [&letter](std::string& text, std::size_t end = std::string::npos) {
+        for (std::size_t i = 0; i < text.size() && i < end; ++i) text[i] = letter[static_cast<unsigned char>(text[i])];
+    };
+    for (int t = 0; t < ps.type_count; ++t) {
+        rename(ps.piece_symbols[t]);
+        rename(ps.notation_letter[t]);
+        notation_letter_table[t] = ps.notation_letter[t].empty() ? 0 : ps.notation_letter[t][0];
+    }
+    // Only the placement and holdings of a position are letters; the piece
+    // string's board size and parent variant are not.
+    const std::string& fen = g->start_fen;
+    std::size_t placement_end = fen.find(' ');
+    const std::size_t holdings = fen.find_first_not_of(' ', placement_end);
+    if (holdings != std::string::npos && fen[holdings] == '[') placement_end = fen.find(']', holdings);
+    rename(g->start_fen, placement_end);
+    rename(g->xboard_pieces, g->xboard_pieces.find(')'));
 }
 
 }  // namespace vexlar

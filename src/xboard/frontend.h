@@ -46,4 +46,9 @@ namespace vexlar {
 // move input and in all output; the square names are rewritten so.
 void apply_xboard_square_names();
 
+// In XBoard mode a new game takes what XBoard uses for the variant where it
+// knows the variant by name: its start position, and its piece letters in
+// every position, move and piece string. Called before the game starts.
+void apply_xboard_conventions(game* g);
+
 }  // namespace vexlar

@@ -6,14 +6,6 @@
 
 namespace vexlar {
 
-// A pawn that captures a queen and becomes a queen arrives as the type of
-// the piece it took; it is a promotion all the same, and the interface needs
-// the letter. So the arriving piece is compared with the mover only.
-bool takes_promotion_letter(move m) {
-    return pickup_count(m) >= 1 && drop_count(m) == 1 &&
-           element_type(first_drop(m)) != element_type(move_element_at(m, 0));
-}
-
 char drop_letter(const piece_set& ps, int type) {
     const std::string& notation = ps.notation_letter[type];
     if (!notation.empty() && notation[0] != ' ') return notation[0];

@@ -12,10 +12,12 @@
 
 namespace vexlar {
 
-const char* const xboard_variant_names[18] = {
-    "normal",     "berolina",     "spartan",    "amazon", "knightmate",   "maharaja",
-    "makruk",     "shatranj",     "fischerandom", "seirawan", "pocketknight", "capablanca",
-    "gothic",     "10x8+0_janus", "caparandom", "courier", "xiangqi",      "grand",
+// XBoard asks for Janus chess by its own name, whatever the board size, and
+// plays "seirawan" by its own rules: Burmese chess needs a name of its own.
+const char* const xboard_variant_names[19] = {
+    "normal", "berolina", "spartan",    "amazon",     "knightmate", "maharaja", "makruk",
+    "shatranj", "fischerandom", "seirawan", "pocketknight", "capablanca", "gothic", "janus",
+    "caparandom", "courier", "xiangqi", "grand", "burmese",
 };
 
 const char* const fairy_variant_names[6] = {
@@ -63,7 +65,15 @@ void send_handshake() {
                 VEXLAR_REVISION_TEXT, VEXLAR_BUILD_TEXT, processor_text);
     send_to_gui("feature variants=\"");
     for (const char* name : xboard_variant_names) send_to_gui("%s,", name);
-    send_to_gui("10x8+0_fairy,10x10+0_fairy,9x9+0_fairy,8x8+2_fairy,fairy\"\n");
+    // XBoard keeps the board a set-up line gave it for the next game and
+    // then asks whether the engine plays that size; the fixed list names
+    // only the usual ones.
+    static constexpr const char fixed_sizes[] = "10x8+0_fairy,10x10+0_fairy,9x9+0_fairy,8x8+2_fairy,";
+    for (const std::string& board : file_variant_boards) {
+        const std::string name = board + "+0_fairy,";
+        if (board != "8x8" && !std::strstr(fixed_sizes, name.c_str())) send_to_gui("%s", name.c_str());
+    }
+    send_to_gui("%sfairy\"\n", fixed_sizes);
     send_variant_options();
     send_to_gui("feature done=1\n");
 }

@@ -10,7 +10,7 @@
 namespace vexlar {
 
 // Offered in "feature variants" and listed by "variants".
-extern const char* const xboard_variant_names[18];
+extern const char* const xboard_variant_names[19];
 // The built-in choices of the option "Variant fairy selects".
 extern const char* const fairy_variant_names[6];
 
@@ -36,10 +36,6 @@ enum class game_end { decided, fifty_move_rule, repetition, stalemate };
 game_end choose_game_end(bool decided, int halfmove_clock, int repetitions);
 // The result line, line end included.
 const char* result_line(game_end end, int side_to_move);
-
-// A move that changes the mover's type, whatever it captures: its move line
-// carries the new type's letter, and typed moves need one to select it.
-bool takes_promotion_letter(move m);
 
 // The engine's move line for a move of a piece on the board: "move ", the
 // names of its from- and to-square, and the promotion letter in lower case

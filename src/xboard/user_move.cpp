@@ -109,7 +109,11 @@ bool parse_and_make_user_move(game* g, const char* text) {
         }
         if (selected < 0) return refuse_with_list(list);
     } else if (std::strncmp(text, "O-O", 3) == 0) {
-        const bool queen_side_name = std::strcmp(text, castling_name_queenside) == 0;
+        // A check or mate mark after the name does not change the castling.
+        std::size_t name_length = length;
+        while (name_length > 3 && (text[name_length - 1] == '+' || text[name_length - 1] == '#')) --name_length;
+        const bool queen_side_name = name_length == std::strlen(castling_name_queenside) &&
+                                     std::strncmp(text, castling_name_queenside, name_length) == 0;
         for (int i = 0; i < list.count && selected < 0; ++i) {
             const move m = list.moves[i];
             if (!is_castling_shape(m)) continue;
@@ -126,7 +130,15 @@ bool parse_and_make_user_move(game* g, const char* text) {
         selected = choose_promotion(g, list, from, to, *p);
         if (selected < 0) return false;
     }
-    make_move(g, list.moves[selected]);
+    // The generator leaves its moves unchecked for the search's sake; a move
+    // typed by a user or sent by an interface that tests no legality must
+    // not leave the mover's royal pieces attacked.
+    const move m = list.moves[selected];
+    board& b = g->board;
+    const bool exposed = b.large_board ? move_exposes_royals<large_bitboard>(b, m, b.side_to_move)
+                                       : move_exposes_royals<bitboard>(b, m, b.side_to_move);
+    if (exposed) return false;
+    make_move(g, m);
     return true;
 }
 

@@ -1,0 +1,433 @@
+#!/usr/bin/env python3
+"""Plays matches in real XBoard, headless under xvfb-run, and sums up the
+score and the faults each side committed.
+
+Usage: bench/match.py [options]
+  --engine CMD        engine under test (default: build/vexlar of this tree)
+  --engine-arg ARG    one more argument for it, e.g. a variant file (repeatable)
+  --engine-name NAME  its name in the PGN and the summary (also --opponent-name)
+  --opponent WHO      fairymax (default), maxqi, fairy-stockfish, self, or a command
+  --variant NAME      XBoard variant name (default normal)
+  --games N           games in all (default 2); colours alternate
+  --tc M:SS --inc S   clock: base time and increment (default 0:10 + 0.1)
+  --mps N             moves per session with --tc (e.g. 40 moves in --tc 0:10)
+  --st S              whole seconds per move instead of a clock
+  --ponder            pondering on for both sides (default off)
+  --no-legality       XBoard's legality testing off (default on)
+  -j N                parallel XBoard runs the games are split into (default 1)
+  --out DIR           output folder (default bench/matches/VARIANT-TIME)
+  --strict            exit 1 on any fault of the engine (of either side in
+                      self-play) or on any game not played to a result
+  --timeout S         bound on one XBoard run (default from the clock and games)
+
+Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
+OUT/summary.txt and OUT/summary.json hold the summary printed at the end.
+"""
+import argparse
+import json
+import math
+import os
+import random
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PEERS = {
+    "fairymax": "/usr/games/fairymax",
+    "maxqi": "/usr/games/maxqi",
+    "fairy-stockfish": "/usr/games/fairy-stockfish",
+}
+FAULTS = ("loss on time", "illegal move", "false claim", "crash", "lost connection")
+# A termination signal the GUI sends is passed on to the engine and is no crash.
+FORWARDED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+
+
+def watch(status_file, command):
+    """Runs an engine as XBoard would, sharing our standard streams, and
+    records how it ended so that a crash is seen even where XBoard says
+    nothing (it lets a dead engine lose on time)."""
+    child = subprocess.Popen(command)
+    # Only the engine holds the pipes, so that XBoard sees them close as it
+    # would without us.
+    for descriptor in (0, 1, 2):
+        os.close(descriptor)
+    forwarded = []
+
+    def forward(signum, _frame):
+        forwarded.append(signum)
+        try:
+            child.send_signal(signum)
+        except ProcessLookupError:
+            pass
+
+    for signum in FORWARDED:
+        signal.signal(signum, forward)
+    while True:
+        try:
+            code = child.wait()
+            break
+        except InterruptedError:
+            continue
+    if code < 0 and -code in forwarded:
+        verdict = "stopped"
+    elif code == 0 or forwarded:
+        verdict = "exited %d" % code
+    else:
+        verdict = "crashed %s" % (("signal %d" % -code) if code < 0 else ("status %d" % code))
+    with open(status_file, "a") as out:
+        out.write("%s\n" % verdict)
+    return 0 if code >= 0 else 128 - code
+
+
+def classify(comment):
+    """The fault a result comment of XBoard names for the losing side."""
+    if re.search(r"wins on time|flag fell", comment):
+        return "loss on time"
+    if re.search(r"Forfeit due to (invalid|illegal) move|Illegal move", comment):
+        return "illegal move"
+    if comment.startswith("False "):
+        return "false claim"
+    if re.search(r"exited unexpectedly|Error (writing to|reading from)|connection", comment, re.I):
+        return "lost connection"
+    return None
+
+
+def parse_pgn(path):
+    """Games of a PGN file: tags, and the comment standing before the result."""
+    games = []
+    if not os.path.exists(path):
+        return games
+    text = open(path, errors="replace").read()
+    for chunk in re.split(r"\n(?=\[Event )", text):
+        tags = dict(re.findall(r'^\[(\w+) "(.*)"\]$', chunk, re.M))
+        if not tags:
+            continue
+        body = re.sub(r"^\[.*\]$", "", chunk, flags=re.M)
+        last = re.search(r"\{([^{}]*)\}\s*(1-0|0-1|1/2-1/2|\*)\s*$", body)
+        tags["_comment"] = " ".join(last.group(1).split()) if last else ""
+        games.append(tags)
+    return games
+
+
+def parse_debug(path):
+    """Per game of XBoard's debug log: whether the first engine had white, the
+    result sent to the engines and its comment; the connection errors; and
+    the engines whose last "ping" has no "pong" (XBoard waits for it forever)."""
+    games, errors, current = {}, [], None
+    pings = {"first": (0, 0), "second": (0, 0)}
+    if not os.path.exists(path):
+        return games, errors, []
+    for line in open(path, errors="replace"):
+        new = re.match(r"New game \((\d+)\): .* \(([wb])\)$", line.rstrip("\n"))
+        if new:
+            current = int(new.group(1))
+            games[current] = {"first_white": new.group(2) == "w"}
+            continue
+        result = re.match(r"\d+ >first\s*: result (\S+) \{(.*)\}\s*$", line)
+        if result and current in games and "result" not in games[current]:
+            games[current]["result"] = result.group(1)
+            games[current]["comment"] = result.group(2)
+        error = re.search(r"Error writing to (first|second) chess program|"
+                          r"(first|second) chess program \(.*\) exited unexpectedly", line)
+        if error and "GameEnds" in line:
+            errors.append(error.group(1) or error.group(2))
+        ping = re.match(r"\d+ ([<>])(first|second)\s*: (ping|pong) (\d+)\s*$", line)
+        if ping:
+            sent, answered = pings[ping.group(2)]
+            number = int(ping.group(4))
+            pings[ping.group(2)] = (number, answered) if ping.group(3) == "ping" else (sent, number)
+    unanswered = [which for which, (sent, answered) in pings.items() if sent > answered]
+    return games, errors, unanswered
+
+
+def score_run(run, first):
+    """Games and faults of one XBoard run, from the engine's (first's) view."""
+    debug_games, errors, unanswered = parse_debug(os.path.join(run["dir"], "debug.log"))
+    pgn_games = {int(g.get("Round", "0") or 0): g for g in parse_pgn(os.path.join(run["dir"], "games.pgn"))}
+    faults = {side: dict.fromkeys(FAULTS, 0) for side in ("engine", "opponent")}
+    games = []
+    for number in range(1, run["games"] + 1):
+        pgn, debug = pgn_games.get(number), debug_games.get(number, {})
+        if pgn and pgn.get("Result") in ("1-0", "0-1", "1/2-1/2"):
+            engine_white = pgn.get("White") == first
+            result, comment = pgn["Result"], pgn["_comment"]
+        elif debug.get("result") in ("1-0", "0-1", "1/2-1/2"):
+            engine_white = debug.get("first_white", number % 2 == 1)
+            result, comment = debug["result"], debug.get("comment", "")
+        else:
+            games.append({"game": number, "result": None})
+            continue
+        points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
+        if not engine_white:
+            points = 1.0 - points
+        fault = classify(comment)
+        if fault and points != 0.5:
+            faults["engine" if points == 0.0 else "opponent"][fault] += 1
+        games.append({"game": number, "engine_white": engine_white, "result": result,
+                      "comment": comment, "points": points, "fault": fault})
+    # A crash is seen by the watch even where XBoard lets the dead engine lose
+    # on time; XBoard finds the broken pipe only on its next write.
+    for side in faults:
+        status = os.path.join(run["dir"], side, "status")
+        if os.path.exists(status):
+            faults[side]["crash"] += sum(1 for line in open(status) if line.startswith("crashed"))
+    if run.get("stalled"):
+        errors += unanswered
+    for side in {"engine" if which == "first" else "opponent" for which in errors}:
+        if not faults[side]["crash"] and not faults[side]["lost connection"]:
+            faults[side]["lost connection"] += 1
+    return games, faults
+
+
+def time_control_args(args):
+    if args.st:
+        # XBoard reads its search time as minutes:seconds.
+        return ["-st", "%d:%02d" % divmod(args.st, 60)]
+    control = ["-tc", args.tc]
+    if args.mps:
+        control += ["-mps", str(args.mps)]
+    else:
+        control += ["-inc", str(args.inc)]
+    return control
+
+
+def run_bound(args, games):
+    """A generous bound on a run: every game long, plus start-up and pauses."""
+    if args.st:
+        per_game = 2 * 150 * args.st
+    else:
+        minutes, _, seconds = args.tc.partition(":")
+        base = float(minutes) * 60 + float(seconds or 0) if seconds else float(minutes) * 60
+        sessions = math.ceil(150 / args.mps) if args.mps else 1
+        per_game = 2 * (base * sessions + 150 * (0 if args.mps else args.inc))
+    return args.timeout or 60 + games * (per_game * 1.5 + 15)
+
+
+def engine_launcher(folder, command):
+    """A script in the engine's folder that starts it under our watch, so that
+    XBoard gets one plain path to run whatever the command's quoting."""
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "launch.sh")
+    with open(path, "w") as out:
+        out.write("#!/bin/sh\nexec %s %s --watch %s -- %s\n" % (
+            shlex.quote(sys.executable), shlex.quote(os.path.abspath(__file__)),
+            shlex.quote(os.path.join(folder, "status")), " ".join(shlex.quote(c) for c in command)))
+    os.chmod(path, 0o755)
+    return path
+
+
+def start_run(args, run, engine, opponent, names):
+    folder = run["dir"]
+    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
+    # XBoard appends to the game file; a folder used before starts afresh.
+    for stale in ("games.pgn", "debug.log", "engine/status", "opponent/status"):
+        if os.path.exists(os.path.join(folder, stale)):
+            os.remove(os.path.join(folder, stale))
+    xboard = [
+        "xvfb-run", "-a", args.xboard,
+        "-debug", "-nameOfDebugFile", os.path.join(folder, "debug.log"),
+        "-fcp", engine_launcher(os.path.join(folder, "engine"), engine),
+        "-fd", os.path.join(folder, "engine"),
+        "-scp", engine_launcher(os.path.join(folder, "opponent"), opponent),
+        "-sd", os.path.join(folder, "opponent"),
+        "-fn", names[0], "-sn", names[1],
+        "-variant", args.variant, "-mm", "-mg", str(run["games"]),
+        "-sgf", os.path.join(folder, "games.pgn"),
+        "-testLegality", "false" if args.no_legality else "true",
+        "-testClaims", "true", "-autoCallFlag", "true",
+        "-ponderNextMove", "true" if args.ponder else "false",
+        "-matchPause", "1000", "-saveSettingsOnExit", "false", "-soundProgram", "true",
+        "-popupExitMessage", "false", "-popupMoveErrors", "false",
+    ] + time_control_args(args)
+    env = dict(os.environ, HOME=os.path.join(folder, "home"))
+    log = open(os.path.join(folder, "xboard.out"), "w")
+    run["process"] = subprocess.Popen(xboard, cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                      stdin=subprocess.DEVNULL, start_new_session=True)
+    run["deadline"] = time.monotonic() + run_bound(args, run["games"])
+    run["log"] = log
+
+
+def xvfb_failed(run):
+    with open(os.path.join(run["dir"], "xboard.out"), errors="replace") as log:
+        return "Xvfb failed to start" in log.read()
+
+
+def xboard_messages(run):
+    """XBoard's own complaints (a missing setup line, an unknown variant...)."""
+    path = os.path.join(run["dir"], "xboard.out")
+    seen = []
+    for line in open(path, errors="replace") if os.path.exists(path) else []:
+        line = line.strip()
+        if line.startswith("xboard:") and "final score" not in line and line not in seen:
+            seen.append(line)
+    return seen
+
+
+def stop_group(process):
+    """Ends XBoard, the X server and the engines: all share XBoard's group."""
+    for signum, grace in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(process.pid, signum)
+        except ProcessLookupError:
+            return
+        end = time.monotonic() + grace
+        while time.monotonic() < end:
+            try:
+                os.killpg(process.pid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(0.1)
+
+
+def resolve(command_text, extra):
+    if command_text in PEERS:
+        return [PEERS[command_text]]
+    return shlex.split(command_text) + list(extra)
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description="Matches in XBoard under xvfb-run.")
+    parser.add_argument("--engine", default=os.path.join(ROOT, "build", "vexlar"))
+    parser.add_argument("--engine-arg", action="append", default=[])
+    parser.add_argument("--engine-name")
+    parser.add_argument("--opponent-name")
+    parser.add_argument("--opponent", default="fairymax")
+    parser.add_argument("--variant", default="normal")
+    parser.add_argument("--games", type=int, default=2)
+    parser.add_argument("--tc", default="0:10")
+    parser.add_argument("--inc", type=float, default=0.1)
+    parser.add_argument("--mps", type=int, default=0)
+    parser.add_argument("--st", type=int, default=0)
+    parser.add_argument("--ponder", action="store_true")
+    parser.add_argument("--no-legality", action="store_true")
+    parser.add_argument("-j", type=int, default=1, dest="jobs")
+    parser.add_argument("--out")
+    parser.add_argument("--strict", action="store_true")
+    parser.add_argument("--timeout", type=float, default=0)
+    parser.add_argument("--xboard", default="/usr/games/xboard")
+    args = parser.parse_args(argv)
+    if args.games < 1 or args.jobs < 1:
+        parser.error("--games and -j must be at least 1")
+    if args.inc == int(args.inc):
+        args.inc = int(args.inc)
+    return args
+
+
+def describe_clock(args):
+    if args.st:
+        return "%ds a move" % args.st
+    if args.mps:
+        return "%d moves in %s" % (args.mps, args.tc)
+    return "%s + %gs" % (args.tc, args.inc)
+
+
+def main(argv):
+    if argv[:1] == ["--watch"]:
+        return watch(argv[1], argv[3:])
+    args = parse_args(argv)
+    engine = resolve(args.engine, args.engine_arg)
+    opponent = engine if args.opponent == "self" else resolve(args.opponent, [])
+    label = args.engine_name or os.path.basename(engine[0])
+    other = args.opponent_name or (label if args.opponent == "self" else os.path.basename(opponent[0]))
+    names = (label, other + " 2" if other == label else other)
+    out = os.path.abspath(args.out or os.path.join(
+        HERE, "matches", "%s-%s" % (args.variant, time.strftime("%Y%m%d-%H%M%S"))))
+    os.makedirs(out, exist_ok=True)
+
+    # Even shares keep the colours balanced: every run starts with the engine white.
+    jobs = min(args.jobs, args.games)
+    shares = [args.games // jobs] * jobs
+    for k in range(args.games % jobs):
+        shares[k] += 1
+    runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n} for k, n in enumerate(shares)]
+    for run in runs:
+        run["retries"] = 3
+        start_run(args, run, engine, opponent, names)
+
+    stalled = []
+    try:
+        while True:
+            done = all(r["process"].poll() is not None for r in runs)
+            for run in runs:
+                if run["process"].poll() is not None and run["retries"] and xvfb_failed(run):
+                    done = False
+                    # Runs started side by side can race for a display number.
+                    run["retries"] -= 1
+                    stop_group(run["process"])
+                    run["log"].close()
+                    time.sleep(random.uniform(0.5, 2.0))
+                    start_run(args, run, engine, opponent, names)
+                elif run["process"].poll() is None and time.monotonic() > run["deadline"]:
+                    stalled.append(os.path.basename(run["dir"]))
+                    run["stalled"] = True
+                    stop_group(run["process"])
+            if done:
+                break
+            time.sleep(0.5)
+    finally:
+        for run in runs:
+            stop_group(run["process"])
+            run["process"].wait()
+            run["log"].close()
+
+    games, faults = [], {side: dict.fromkeys(FAULTS, 0) for side in ("engine", "opponent")}
+    messages = []
+    for run in runs:
+        messages += [m for m in xboard_messages(run) if m not in messages]
+        run_games, run_faults = score_run(run, names[0])
+        for game in run_games:
+            game["run"] = os.path.basename(run["dir"])
+        games += run_games
+        for side in faults:
+            for fault in FAULTS:
+                faults[side][fault] += run_faults[side][fault]
+    played = [g for g in games if g["result"]]
+    wins = sum(1 for g in played if g["points"] == 1.0)
+    draws = sum(1 for g in played if g["points"] == 0.5)
+    losses = len(played) - wins - draws
+    percent = 100.0 * (wins + draws / 2) / len(played) if played else 0.0
+
+    lines = ["%s vs %s, %s, %s, %d games in %d run(s), legality testing %s, pondering %s" % (
+        names[0], names[1], args.variant, describe_clock(args), args.games, len(runs),
+        "off" if args.no_legality else "on", "on" if args.ponder else "off")]
+    for g in games:
+        if g["result"]:
+            lines.append("  %s game %d: %s %s as %s {%s}" % (
+                g["run"], g["game"], g["result"], names[0], "white" if g["engine_white"] else "black",
+                g["comment"]))
+        else:
+            lines.append("  %s game %d: not played to a result" % (g["run"], g["game"]))
+    lines.append("score of %s: +%d =%d -%d (%.1f%%) in %d games" % (names[0], wins, draws, losses,
+                                                                   percent, len(played)))
+    lines.append("%-16s %10s %10s" % ("fault", "engine", "opponent"))
+    for fault in FAULTS:
+        lines.append("%-16s %10d %10d" % (fault, faults["engine"][fault], faults["opponent"][fault]))
+    unfinished = len(games) - len(played)
+    lines.append("games not played to a result: %d%s" % (
+        unfinished, (" (stopped at the time bound: %s)" % ", ".join(stalled)) if stalled else ""))
+    lines += ["xboard said: " + m for m in messages]
+    lines.append("output: %s" % out)
+    text = "\n".join(lines) + "\n"
+    sys.stdout.write(text)
+    with open(os.path.join(out, "summary.txt"), "w") as summary:
+        summary.write(text)
+    with open(os.path.join(out, "summary.json"), "w") as summary:
+        json.dump({"engine": names[0], "opponent": names[1], "variant": args.variant,
+                   "wins": wins, "draws": draws, "losses": losses, "percent": percent,
+                   "faults": faults, "unfinished": unfinished, "stalled": stalled,
+                   "xboard_messages": messages,
+                   "games": games}, summary, indent=1)
+    # The opponent's faults are reported but are not ours to fail on, unless
+    # the opponent is the engine itself.
+    judged = ("engine", "opponent") if args.opponent == "self" else ("engine",)
+    any_fault = any(n for side in judged for n in faults[side].values())
+    return 1 if args.strict and (any_fault or unfinished or stalled) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
