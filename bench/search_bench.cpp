@@ -15,6 +15,7 @@
 #include "board/move_text.h"
 #include "board/zobrist.h"
 #include "search/driver.h"
+#include "search/hash.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 #include "variants/setups.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
             if (!g) continue;
             start_new_game(g);
             if (fen) parse_fen(g, fen);
+            // The tables' pages are touched now, so that the first searches
+            // do not pay for the memory the system hands out lazily.
+            for (const hash_table* table : {g->transposition_table, g->eval_cache})
+                if (table)
+                    std::memset(table->entries, 0,
+                                (table->table_size + 3) * (table == g->eval_cache ? sizeof(eval_cache_entry)
+                                                                                  : sizeof(transposition_entry)));
             seed_random(4357);
             last_score = 0;
             const u64 start = read_clock_us();
