@@ -89,10 +89,13 @@ game* make_reference_game(const std::string& variant, const char* variant_file) 
         g = setup();
     }
     if (!g) return nullptr;
+    // The engine runs in XBoard mode: its start positions, letters and
+    // square names are XBoard's.
+    xboard_mode = true;
+    apply_xboard_conventions(g);
     g->tt_entries = 1024;
     start_new_game(g);
     g->error_output = nullptr;
-    xboard_mode = true;
     apply_xboard_square_names();
     return g;
 }
