@@ -51,6 +51,13 @@ bool is_one_of(const command_row& row, std::initializer_list<const char*> words)
 // A line that no command of the table claims.
 bool is_unclaimed(const command_row& row) { return row.kind == match_kind::anything; }
 
+// The words that only the handlers know are matched as the command loop
+// matches its words: as the line's first word.
+bool begins_with_word(const char* line, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(line, word, n) == 0 && (line[n] == 0 || std::isspace(static_cast<unsigned char>(line[n])));
+}
+
 const char* skip_white_space(const char* text) {
     while (std::isspace(static_cast<unsigned char>(*text))) ++text;
     return text;
@@ -77,7 +84,7 @@ thinking_answer act_while_thinking(const char* line) {
     // sends both again before the engine's next move.
     if (is_one_of(row, {"otim", "time"})) return thinking_answer::go_on;
     if (is_word(row, "quit")) handle_quit(cleaned);
-    if (is_unclaimed(row) && std::strstr(cleaned, "pause")) return thinking_answer::pause;
+    if (begins_with_word(cleaned, "pause")) return thinking_answer::pause;
     keep_line(line);
     if (!changes_or_ends_game(row)) return thinking_answer::go_on;
     game_changed_while_thinking = true;
@@ -93,7 +100,7 @@ bool pause_thinking(game* g) {
     while (read_handler_line()) {
         const char* line = trim_line_end(handler_line);
         const char* cleaned = skip_white_space(line);
-        if (is_unclaimed(find_command(cleaned)) && std::strstr(cleaned, "resume")) break;
+        if (begins_with_word(cleaned, "resume")) break;
         if (act_while_thinking(line) == thinking_answer::move_now) move_now = true;
         if (game_changed_while_thinking) break;
     }
@@ -175,11 +182,11 @@ bool handle_input_while_analysing(game* g) {
         row.handle(cleaned);
         return false;
     }
-    if (std::strstr(cleaned, "exit")) {
+    if (begins_with_word(cleaned, "exit")) {
         g->analyse_mode = 0;
         return true;
     }
-    if (std::strstr(cleaned, "bk")) return false;
+    if (begins_with_word(cleaned, "bk")) return false;
     if (!*cleaned) return true;
     if (!parse_and_make_user_move(g, cleaned)) {
         send_to_gui("Illegal move: %s\n", line);
