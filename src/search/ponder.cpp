@@ -33,15 +33,17 @@ bool ponder(game* g) {
 }
 
 bool analyse_position(game* g) {
-    const u64 node_limit = g->node_limit;
+    u64 node_limit = g->node_limit;
     const search_callback handler = g->input_handler;
     search_callback interrupt = g->search_interrupt;
     g->no_time_limit = 1;
     g->node_limit = 0;
     while (g->analyse_mode) {
-        // A clock command read between searches installs its own test; that
-        // one is the test to give back at the end.
+        // A clock or node-limit command read between searches sets what is
+        // to hold after the analysis; the analysis itself stays unlimited.
         if (g->search_interrupt != interrupt_on_input) interrupt = g->search_interrupt;
+        if (g->node_limit) node_limit = g->node_limit;
+        g->node_limit = 0;
         install_input_interrupt(g);
         // The handler may change the position or end the analysis; inside
         // the search it would do so under the search's feet, which would
