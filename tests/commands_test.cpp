@@ -176,6 +176,11 @@ TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
         {"level 0 0:30 5", 30000, 5000, 0, nullptr},
         {"level 1 0 0", 0, 0, 1, nullptr},
         {"level 40 99999999999 99999999999", max_ms, max_ms, 40, nullptr},
+        // XBoard sends sub-second increments with a fraction.
+        {"level 0 0:10 0.1", 10000, 100, 0, nullptr},
+        {"level 0 0:03 0.03", 3000, 30, 0, nullptr},
+        {"level 40 0:30 0.0", 29800, 0, 40, nullptr},
+        {"level 40 5 nan", before, before, before, "Warning: cannot read the time control 'level 40 5 nan'; it is unchanged\n"},
         {"level 40 5", before, before, before, "Warning: cannot read the time control 'level 40 5'; it is unchanged\n"},
         {"level 40 5:x 0", before, before, before,
          "Warning: cannot read the time control 'level 40 5:x 0'; it is unchanged\n"},

@@ -1,6 +1,8 @@
 #include "xboard/commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,9 +289,18 @@ void handle_time(const char* line) {
 
 namespace {
 
-// The numbers of "level": moves, minutes, seconds after a colon, increment.
-// Read with strtoll, which saturates where formatted input is undefined.
-bool read_level(const char* text, bool with_seconds, long long (&numbers)[4]) {
+// The numbers of "level": moves, minutes, seconds after a colon, then the
+// increment in seconds, which may have a fraction ("level 0 0:10 0.1" is what
+// XBoard sends for a tenth of a second). Read with strtoll and strtod, which
+// saturate where formatted input is undefined.
+struct level_numbers {
+    long long moves = 0;
+    long long minutes = 0;
+    long long seconds = 0;
+    double increment = 0;
+};
+
+bool read_level(const char* text, bool with_seconds, level_numbers& numbers) {
     auto next = [&text](long long& value) {
         char* end = nullptr;
         value = std::strtoll(text, &end, 10);
@@ -297,21 +308,22 @@ bool read_level(const char* text, bool with_seconds, long long (&numbers)[4]) {
         text = end;
         return true;
     };
-    numbers[2] = 0;
-    if (!next(numbers[0]) || !next(numbers[1])) return false;
+    if (!next(numbers.moves) || !next(numbers.minutes)) return false;
     if (with_seconds) {
         if (*text != ':') return false;
         ++text;
-        if (!next(numbers[2])) return false;
+        if (!next(numbers.seconds)) return false;
     }
-    return next(numbers[3]);
+    char* end = nullptr;
+    numbers.increment = std::strtod(text, &end);
+    return end != text && std::isfinite(numbers.increment);
 }
 
 }  // namespace
 
 void handle_level(const char* line) {
     if (!current_game) return;
-    long long numbers[4];
+    level_numbers numbers;
     if (!read_level(text_from(line, 7), std::strchr(line, ':') != nullptr, numbers)) {
         send_telluser("Warning: cannot read the time control '%s'; it is unchanged\n", line);
         return;
@@ -326,8 +338,9 @@ void handle_level(const char* line) {
     tc.time_increment[0] = tc.time_increment[1] = 0;
     auto clamp = [](long long v, long long limit) { return v > limit ? limit : v; };
     i64 base = (clamp(minutes, 1000000) * 60 + clamp(seconds, 1000000)) * 1000;
-    if (increment == 0 && base > 200) base -= 200;
-    tc.time_increment[0] = tc.time_increment[1] = clamp_ms(clamp(increment, 10000000) * 1000);
+    const i64 increment_ms = static_cast<i64>(std::min(increment, 1e7) * 1000 + 0.5);
+    if (increment_ms == 0 && base > 200) base -= 200;
+    tc.time_increment[0] = tc.time_increment[1] = clamp_ms(increment_ms);
     tc.time_left[0] = tc.time_left[1] = clamp_ms(base);
     tc.moves_per_period = tc.moves_to_go = static_cast<i32>(clamp(moves, 1000000));
     set_normal_time_control(current_game);
