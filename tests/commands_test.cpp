@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -391,6 +393,19 @@ TEST_F(FrontEnd, ReadfenTakesTheFirstLineOfTheFile) {
     // end is not read as a castling field that takes it away.
     EXPECT_TRUE(can_castle(current_game->board, 0));
     std::remove(path.c_str());
+}
+
+TEST_F(FrontEnd, ReadfenIgnoresWhatIsNoRegularFile) {
+    prepare_process_tables();
+    // Opening a pipe for reading would wait for a writer that never comes.
+    const std::string fifo = ::testing::TempDir() + "vexlar_readfen_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, ::testing::TempDir(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(output_of(("readfen " + path).c_str()), "");
+        EXPECT_EQ(current_game, nullptr);
+    }
+    std::remove(fifo.c_str());
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {

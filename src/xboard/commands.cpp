@@ -14,6 +14,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/regular_file.h"
 #include "board/zobrist.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
@@ -238,7 +239,8 @@ void handle_pieceinfo(const char*) {
 }
 
 void handle_readfen(const char* line) {
-    std::FILE* file = std::fopen(text_from(line, 9), "r");
+    // Only the first line is read, so the file's size does not matter.
+    std::FILE* file = open_regular_file(text_from(line, 9), std::numeric_limits<long>::max());
     if (!file) return;
     char text[4096];
     const bool read = std::fgets(text, sizeof text, file) != nullptr;
