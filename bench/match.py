@@ -245,6 +245,8 @@ def start_run(args, run, engine, opponent, names):
         "-ponderNextMove", "true" if args.ponder else "false",
         "-matchPause", "1000", "-saveSettingsOnExit", "false", "-soundProgram", "true",
         "-popupExitMessage", "false", "-popupMoveErrors", "false",
+        # XBoard charges the time it spends animating a move to the side to move.
+        "-animateMoving", "false", "-animateDragging", "false", "-flashCount", "0",
     ] + time_control_args(args)
     if args.engine_option:
         options = ",".join(args.engine_option)
