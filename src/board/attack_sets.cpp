@@ -15,13 +15,13 @@ bitboard quiet_move_targets_64(const board& b, bitboard mask, int side) {
         const bitboard zone = ps.special_zone[t].small;
         if (stepper_index(md)) {
             const stepper_pattern p = stepper_patterns[stepper_index(md)];
-            for (int dir = 0; dir < 8; ++dir) {
+            for_each_step(p, [&](int dir, int n) {
                 bitboard x = group;
-                for (int n = step_count(p, dir); n > 0; --n) {
+                for (; n > 0; --n) {
                     x = step_set(x, dir) & empty;
                     result |= x;
                 }
-            }
+            });
         }
         if (zone && stepper_index(sd)) result |= stepper_moves<bitboard>(sd, occupancy, group & zone);
         if (!((md | (zone ? sd : 0)) & (slider_dirs_mask | has_leaper))) return;

@@ -3,6 +3,8 @@
 // tables and stepper patterns they refer to.
 #pragma once
 
+#include <bit>
+
 #include "board/bitboard.h"
 
 namespace vexlar {
@@ -29,6 +31,17 @@ inline int mask_index(movement_descriptor d) { return (d >> 24) & 15; }
 // from bit 0.
 using stepper_pattern = u32;
 inline int step_count(stepper_pattern p, int dir) { return (p >> (3 * dir)) & 7; }
+
+// Calls f(dir, count) for every direction with a nonzero count, in
+// direction order; the empty directions cost nothing.
+template <class F>
+inline void for_each_step(stepper_pattern p, F&& f) {
+    while (p) {
+        const int dir = std::countr_zero(p) / 3;
+        f(dir, step_count(p, dir));
+        p &= ~(7u << (3 * dir));
+    }
+}
 
 extern stepper_pattern stepper_patterns[16];
 extern int next_stepper_index;
