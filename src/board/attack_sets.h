@@ -43,4 +43,40 @@ inline large_bitboard attack_set_128(const board& b, const large_bitboard& mask,
 
 bitboard quiet_move_targets_64(const board& b, bitboard mask, int side);
 
+// The empty squares some pieces of one type and side could move to, before
+// the board mask. Inline, so that the evaluation's per-piece mobility pays
+// no call and no type lookup.
+inline bitboard quiet_group_targets_64(const piece_set& ps, int t, bitboard group, int side, bitboard occupancy) {
+    const bitboard empty = ~occupancy;
+    const movement_descriptor md = ps.move_descriptor[t];
+    const movement_descriptor sd = ps.special_descriptor[t];
+    const bitboard zone = ps.special_zone[t].small;
+    bitboard result = 0;
+    if (stepper_index(md)) {
+        const stepper_pattern p = stepper_patterns[stepper_index(md)];
+        for_each_step(p, [&](int dir, int n) {
+            bitboard x = group;
+            for (; n > 0; --n) {
+                x = step_set(x, dir) & empty;
+                result |= x;
+            }
+        });
+    }
+    if (zone && stepper_index(sd)) result |= stepper_moves<bitboard>(sd, occupancy, group & zone);
+    if (!((md | (zone ? sd : 0)) & (slider_dirs_mask | has_leaper))) return result;
+    while (group) {
+        const int s = pop_first_square(group);
+        const movement_descriptor d = has_bit(zone, s) ? sd : md;
+        bitboard targets = 0;
+        if (d & slider_dirs_mask) targets |= line_attacks<bitboard>(slider_attacks, d & 15, occupancy, s);
+        if (d & has_leaper) {
+            const u32 kind = d & (slider_dirs_mask | has_leaper | side_dependent);
+            const int leap_side = kind == (has_leaper | side_dependent) ? side : 0;
+            targets |= leaper_targets<bitboard>(d, occupancy, s, leap_side);
+        }
+        result |= targets & empty;
+    }
+    return result;
+}
+
 }  // namespace vexlar
