@@ -13,7 +13,7 @@ template <class S>
 inline S piece_attacks(const piece_set& ps, int type, int square, int side, S occupancy) {
     const movement_descriptor cd = ps.capture_descriptor[type];
     S result = 0;
-    if (stepper_index(cd)) result |= stepper_attacks<S>(cd, occupancy, single_bit<S>(square));
+    if (const int index = stepper_index(cd)) result |= stepper_attacks_from<S>(index, occupancy, square);
     u32 kind = cd & (slider_dirs_mask | has_leaper | side_dependent);
     if constexpr (is_large_v<S>) kind |= cd & hopper_dirs_mask;
     if (!kind) return result;

@@ -264,6 +264,27 @@ inline S stepper_slides(movement_descriptor d, S occupancy, S origins) {
     return result;
 }
 
+// The same from one square: the first step is a table lookup, and only the
+// directions of two or more steps walk on.
+template <class S>
+inline S stepper_attacks_from(int index, S occupancy, int square) {
+    S result = stepper_forward<S>(index)[square];
+    if (const unsigned long_dirs = stepper_long_dirs[index]) {
+        const S empty = ~occupancy;
+        const stepper_pattern p = stepper_patterns[index];
+        for (unsigned dirs = long_dirs; dirs; dirs &= dirs - 1) {
+            const int dir = std::countr_zero(dirs);
+            S x = step_set(single_bit<S>(square), dir) & empty;
+            for (int n = step_count(p, dir); --n > 0 && x;) {
+                x = step_set(x, dir);
+                result |= x;
+                x &= empty;
+            }
+        }
+    }
+    return result;
+}
+
 inline bitboard stepper_moves_64(movement_descriptor d, bitboard occ, bitboard origins) { return stepper_moves(d, occ, origins); }
 inline large_bitboard stepper_moves_128(movement_descriptor d, large_bitboard occ, large_bitboard origins) { return stepper_moves(d, occ, origins); }
 inline bitboard stepper_attacks_64(movement_descriptor d, bitboard occ, bitboard origins) { return stepper_attacks(d, occ, origins); }

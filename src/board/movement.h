@@ -47,16 +47,25 @@ extern stepper_pattern stepper_patterns[16];
 extern int next_stepper_index;
 
 // Per pattern and square, the squares from which one step of the pattern
-// lands on the square (occupancy cannot matter for a single step), and the
-// directions whose count is 2 or more, which need a walk.
+// lands on the square and the squares one step reaches from it (occupancy
+// cannot matter for a single step), and the directions whose count is 2 or
+// more, which need a walk.
 extern bitboard stepper_reverse_64[16][64];
 extern large_bitboard stepper_reverse_128[16][128];
+extern bitboard stepper_forward_64[16][64];
+extern large_bitboard stepper_forward_128[16][128];
 extern u8 stepper_long_dirs[16];
 
 template <class S>
 inline const S* stepper_reverse(int index) {
     if constexpr (is_large_v<S>) return stepper_reverse_128[index];
     else return stepper_reverse_64[index];
+}
+
+template <class S>
+inline const S* stepper_forward(int index) {
+    if constexpr (is_large_v<S>) return stepper_forward_128[index];
+    else return stepper_forward_64[index];
 }
 
 // leaper tables [side][table][square]; side 1 holds black's mirror image of
