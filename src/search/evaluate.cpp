@@ -162,7 +162,7 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
                 int reach;
                 if constexpr (is_large_v<S>) reach = popcount(attacks);
                 else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
-                else reach = popcount(quiet_group_targets_64(ps, t, piece, s, own[white] | own[black]) & board_mask_64);
+                else reach = popcount(quiet_piece_targets_64(ps, t, q, s, own[white] | own[black]) & board_mask_64);
                 mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
                 type_attacks[t][s] |= attacks;
                 (is_royal ? royal_attacks : nonroyal_attacks)[s] |= attacks;
