@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -176,6 +178,11 @@ TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
         {"level 0 0:30 5", 30000, 5000, 0, nullptr},
         {"level 1 0 0", 0, 0, 1, nullptr},
         {"level 40 99999999999 99999999999", max_ms, max_ms, 40, nullptr},
+        // XBoard sends sub-second increments with a fraction.
+        {"level 0 0:10 0.1", 10000, 100, 0, nullptr},
+        {"level 0 0:03 0.03", 3000, 30, 0, nullptr},
+        {"level 40 0:30 0.0", 29800, 0, 40, nullptr},
+        {"level 40 5 nan", before, before, before, "Warning: cannot read the time control 'level 40 5 nan'; it is unchanged\n"},
         {"level 40 5", before, before, before, "Warning: cannot read the time control 'level 40 5'; it is unchanged\n"},
         {"level 40 5:x 0", before, before, before,
          "Warning: cannot read the time control 'level 40 5:x 0'; it is unchanged\n"},
@@ -386,6 +393,19 @@ TEST_F(FrontEnd, ReadfenTakesTheFirstLineOfTheFile) {
     // end is not read as a castling field that takes it away.
     EXPECT_TRUE(can_castle(current_game->board, 0));
     std::remove(path.c_str());
+}
+
+TEST_F(FrontEnd, ReadfenIgnoresWhatIsNoRegularFile) {
+    prepare_process_tables();
+    // Opening a pipe for reading would wait for a writer that never comes.
+    const std::string fifo = ::testing::TempDir() + "vexlar_readfen_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, ::testing::TempDir(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(output_of(("readfen " + path).c_str()), "");
+        EXPECT_EQ(current_game, nullptr);
+    }
+    std::remove(fifo.c_str());
 }
 
 TEST_F(FrontEnd, MoveTextWithoutAGameIsAnIllegalMove) {

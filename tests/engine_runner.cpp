@@ -11,13 +11,9 @@
 //   engine_runner same-nodes INPUT PROGRAM...
 //     Feeds INPUT to each program; the thinking lines must agree in depth,
 //     score and node count (the time may differ) and there must be some.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +29,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/zobrist.h"
+#include "engine_process.h"
 #include "search/game_end.h"
 #include "variants/setups.h"
 #include "variants/variant_file.h"
@@ -44,95 +41,10 @@ using namespace vexlar;
 
 namespace {
 
-// A child process with a pipe to its standard input and one from its output.
-class engine_process {
-public:
-    engine_process(const std::string& program, const std::vector<std::string>& arguments) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ < 0) return;
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-    }
-    ~engine_process() {
-        if (to_ >= 0) close(to_);
-        if (from_ >= 0) close(from_);
-        if (pid_ > 0) {
-            int status;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    engine_process(const engine_process&) = delete;
-    engine_process& operator=(const engine_process&) = delete;
+using vexlar::testing::engine_process;
 
-    bool started() const { return to_ >= 0; }
-
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = write(to_, text.data() + done, text.size() - done);
-            if (n <= 0 && errno != EINTR) return;
-            if (n > 0) done += static_cast<std::size_t>(n);
-        }
-    }
-
-    // The next line without its line end; none at the end of output or when
-    // nothing arrives for a long time (the machine may be slow and busy).
-    std::optional<std::string> read_line(int timeout_ms = 600000) {
-        for (;;) {
-            const std::size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            pollfd p{from_, POLLIN, 0};
-            const int ready = poll(&p, 1, timeout_ms);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return std::nullopt;
-            char buffer[65536];
-            const ssize_t n = read(from_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::nullopt;
-            pending_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-    // The lines up to the answer to a ping sent now.
-    std::optional<std::vector<std::string>> lines_until_pong(int id) {
-        send("ping " + std::to_string(id));
-        const std::string pong = "pong " + std::to_string(id);
-        std::vector<std::string> lines;
-        for (;;) {
-            const auto line = read_line();
-            if (!line) return std::nullopt;
-            if (*line == pong) return lines;
-            lines.push_back(*line);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1;
-    int from_ = -1;
-    std::string pending_;
-};
+// Long enough for a deep search on a slow, busy machine.
+constexpr std::chrono::minutes patience(10);
 
 bool is_result_line(const std::string& line) {
     return line.rfind("1-0 {", 0) == 0 || line.rfind("0-1 {", 0) == 0 || line.rfind("1/2-1/2 {", 0) == 0;
@@ -211,18 +123,24 @@ int run_selfplay(const std::string& program, int depth, int plies, const std::st
     }
     engine.send("force");
     engine.send("sd " + std::to_string(depth));
-    if (!engine.lines_until_pong(0)) return 2;
+    if (!engine.lines_until_pong(0, patience)) return 2;
 
     for (int ply = 0; ply < plies; ++ply) {
         const bool over = is_over_by_rule(g);
+        // A "force" sent while the engine thinks would cancel its move: it
+        // goes after the reply, and nothing else may come before the pong.
         engine.send("go");
+        std::vector<std::string> replies;
+        for (std::optional<std::string> line; replies.empty();) {
+            if (!(line = engine.next_line(patience))) break;
+            if (!is_thinking_line(*line)) replies.push_back(*line);
+        }
         engine.send("force");
-        const auto lines = engine.lines_until_pong(ply + 1);
-        if (!lines) {
+        const auto lines = engine.lines_until_pong(ply + 1, patience);
+        if (replies.empty() || !lines) {
             std::fprintf(stderr, "%s: the engine stopped answering at ply %d\n", variant.c_str(), ply);
             return 1;
         }
-        std::vector<std::string> replies;
         for (const std::string& line : *lines)
             if (!is_thinking_line(line)) replies.push_back(line);
         if (replies.size() != 1) {
@@ -268,7 +186,7 @@ std::optional<std::vector<std::string>> thinking_of(const std::string& program, 
     std::vector<std::string> thinking;
     for (std::string line; std::getline(in, line) && line != "quit";) {
         engine.send(line);
-        const auto lines = engine.lines_until_pong(++id);
+        const auto lines = engine.lines_until_pong(++id, patience);
         if (!lines) return std::nullopt;
         for (const std::string& l : *lines) {
             int depth, score;

@@ -38,10 +38,17 @@ inline bool node_limit_reached(const game* g) {
     return abort_search != 0;
 }
 
-// The interrupt test, every 32,768 counted nodes; true when the search must
-// stop.
+// The interrupt test is polled whenever the node count is a multiple of
+// this. A clock read and a look at the input cost little, while a coarse
+// poll costs time: at half a million nodes a second, 32,768 nodes take
+// 65 ms, more than the whole increment of a fast game, and every move
+// would be at least that late.
+inline constexpr u64 interrupt_poll_mask = 1024 - 1;
+
+// The interrupt test; true when the search must stop.
 inline bool poll_search_stop(game* g) {
-    if (g->search_interrupt && (nodes_visited & 0x7FFF) == 0) abort_search |= g->search_interrupt(g) ? 1 : 0;
+    if (g->search_interrupt && (nodes_visited & interrupt_poll_mask) == 0)
+        abort_search |= g->search_interrupt(g) ? 1 : 0;
     return abort_search != 0;
 }
 

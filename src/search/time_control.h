@@ -19,7 +19,15 @@ bool stop_ponder_on_input(game* g);
 search_callback install_input_interrupt(game* g);
 void clear_search_interrupt(game* g);
 
+// For the span of one search, `test` is polled after the installed interrupt
+// test, which keeps deciding the allotment: a game without a clock stays
+// without a time limit. The previous test comes back with the unchain.
+void chain_search_interrupt(game* g, search_callback test);
+void unchain_search_interrupt(game* g);
+
 // Whether input waits on standard input, without blocking.
 bool is_input_pending();
+// Blocks until is_input_pending would answer true.
+void wait_for_input();
 
 }  // namespace vexlar

@@ -1,9 +1,5 @@
 #include "variants/variant_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include "board/geometry.h"
 #include "board/movement.h"
 #include "board/piece_set.h"
+#include "board/regular_file.h"
 #include "search/eval_tables.h"
 
 namespace vexlar {
@@ -38,20 +35,12 @@ constexpr const char default_piece_string[] = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacw
 // one that cannot be read.
 constexpr long max_file_bytes = 4L << 20;
 
-// The lines of a variant file. Only a regular file is opened: a device or a
-// pipe may never end, and opening a pipe for reading would wait for a
-// writer. The reading ends at the end of the file, and with too_long set
-// once it passes max_file_bytes (the file may grow while it is read).
+// The lines of a variant file, which must be a regular file. The reading
+// ends at the end of the file, and with too_long set once it passes
+// max_file_bytes (the file may grow while it is read).
 class variant_file_lines {
 public:
-    explicit variant_file_lines(const char* path) {
-        const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        if (fd < 0) return;
-        struct stat status;
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= max_file_bytes)
-            file_ = ::fdopen(fd, "r");
-        if (!file_) ::close(fd);
-    }
+    explicit variant_file_lines(const char* path) : file_(open_regular_file(path, max_file_bytes)) {}
     ~variant_file_lines() {
         if (file_) std::fclose(file_);
     }

@@ -1,16 +1,21 @@
 #include "xboard/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "board/check.h"
+#include "board/make_move.h"
 #include "board/movegen.h"
 #include "search/driver.h"
 #include "search/game_end.h"
+#include "search/ponder.h"
+#include "search/time_control.h"
 #include "xboard/commands.h"
 #include "xboard/frontend.h"
+#include "xboard/input_handlers.h"
 #include "xboard/protocol.h"
 
 namespace vexlar {
@@ -126,7 +131,20 @@ void think_and_move(game* g) {
         g->node_limit = static_cast<u64>(nps_setting);
     }
     g->no_time_limit = 0;
-    if (search_and_play_move(g, depth_limit)) {
+    game_changed_while_thinking = false;
+    // Between polls of the clock the search also looks at the input, so that
+    // "?" and a line that changes the game need not wait for the iteration.
+    chain_search_interrupt(g, interrupt_on_thinking_input);
+    const bool played = search_and_play_move(g, depth_limit);
+    unchain_search_interrupt(g);
+    if (played && game_changed_while_thinking) {
+        // The interface takes no move after such a line; the game goes on
+        // from the position before the search.
+        unmake_move(g);
+        g->ponder_move = 0;
+        return;
+    }
+    if (played) {
         send_to_gui("%s", format_move_line(*g, g->move_history[g->ply_count - 1]).c_str());
         time_control& tc = g->time_control;
         if (tc.moves_to_go != 0 && --tc.moves_to_go == 0) tc.moves_to_go = tc.moves_per_period;
@@ -146,9 +164,20 @@ void run_steps_after_line() {
         legal_moves.count = 0;
         return;
     }
+    // Kept lines were sent before anything the engine could start now: they
+    // are handled first, as if they had come while it was not thinking.
+    const bool lines_wait = has_kept_lines();
     if (!force_mode) {
-        if (g->board.side_to_move == engine_side) think_and_move(g);
+        g->input_handler = handle_input_while_thinking;
+        if (!lines_wait) {
+            if (g->board.side_to_move == engine_side) think_and_move(g);
+            else if (ponder_enabled && g->ponder_move) ponder(g);
+        }
         force_mode = false;
+    }
+    if (g->analyse_mode && !lines_wait) {
+        g->input_handler = handle_input_while_analysing;
+        analyse_position(g);
     }
     legal_moves.count = 0;
     generate_moves(legal_moves, g->board, g->board.side_to_move);
@@ -162,21 +191,50 @@ bool read_input_line() {
     return std::fgets(input_line, static_cast<int>(sizeof input_line), stdin) != nullptr;
 }
 
+// The pass will ponder, and nothing waits to be read: the loop goes on
+// with an empty line instead of blocking in a read.
+bool may_skip_read() {
+    const game* g = current_game;
+    return ponder_enabled && g && g->ponder_move && !force_mode && !g->analyse_mode &&
+           g->board.side_to_move != engine_side && !is_input_pending();
+}
+
+// The next line to handle: a line kept while the engine was busy, an empty
+// line when the engine goes on pondering, or a line read from the input.
+bool next_input_line() {
+    input_line[0] = 0;
+    if (has_kept_lines()) {
+        const std::string line = take_kept_line();
+        const std::size_t length = std::min(line.size(), sizeof input_line - 1);
+        line.copy(input_line, length);
+        input_line[length] = 0;
+        return true;
+    }
+    if (may_skip_read()) return true;
+    if (prompt_mode) {
+        const std::string prompt = format_prompt(current_game);
+        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    }
+    return read_input_line();
+}
+
 }  // namespace
 
 int run_command_loop() {
     for (;;) {
-        if (prompt_mode) {
-            const std::string prompt = format_prompt(current_game);
-            std::fwrite(prompt.data(), 1, prompt.size(), stdout);
-        }
-        if (!read_input_line()) {
+        if (!next_input_line()) {
             destroy_game(current_game);
             current_game = nullptr;
             return 0;
         }
         const char* line = clean_line(input_line);
+        const game* before = current_game;
+        const u64 ply = before ? before->ply_count : 0, key = before ? before->board.position_key : 0;
         find_command(line).handle(line);
+        // The expected reply belongs to the position it was found in.
+        if (current_game && current_game == before &&
+            (current_game->ply_count != ply || current_game->board.position_key != key))
+            current_game->ponder_move = 0;
         run_steps_after_line();
     }
 }

@@ -1,6 +1,8 @@
 #include "xboard/commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/regular_file.h"
 #include "board/zobrist.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
@@ -59,6 +62,13 @@ void handle_rejected(const char* line) {
 
 namespace {
 
+// A switch of the thinking output holds for the running game too: an
+// interface that turns it off or on mid-game expects it now.
+void switch_thinking_output(output_hook hook) {
+    set_thinking_output_hook(hook);
+    if (current_game) current_game->thinking_output = hook;
+}
+
 // Milliseconds as the clock fields hold them.
 i32 clamp_ms(i64 ms) { return static_cast<i32>(ms > 2147483647 ? 2147483647 : ms < -2147483647 ? -2147483647 : ms); }
 
@@ -100,7 +110,7 @@ void handle_memory(const char* line) {
 
 void handle_analyze(const char*) {
     if (!current_game) return;
-    set_thinking_output_hook(send_to_gui);
+    switch_thinking_output(send_to_gui);
     force_mode = true;
     current_game->analyse_mode = 1;
 }
@@ -148,8 +158,8 @@ void handle_random(const char*) { seed_random(static_cast<u32>(std::time(nullptr
 void handle_ponder_off(const char*) { ponder_enabled = false; }
 void handle_ponder_on(const char*) { ponder_enabled = true; }
 
-void handle_nopost(const char*) { set_thinking_output_hook(nullptr); }
-void handle_post(const char*) { set_thinking_output_hook(send_to_gui); }
+void handle_nopost(const char*) { switch_thinking_output(nullptr); }
+void handle_post(const char*) { switch_thinking_output(send_to_gui); }
 
 void handle_ping(const char* line) { send_to_gui("pong %s\n", text_from(line, 6)); }
 
@@ -207,18 +217,12 @@ void handle_remove(const char* line) {
     handle_undo(line);
 }
 
-namespace {
-
-// The position text after the line's first blank, further blanks skipped;
-// none without a blank.
 const char* setboard_text(const char* line) {
     const char* blank = std::strchr(line, ' ');
     if (!blank) return nullptr;
     while (*blank == ' ') ++blank;
     return blank;
 }
-
-}  // namespace
 
 void handle_setboard(const char* line) {
     if (!current_game && !start_game(false)) return;
@@ -235,7 +239,8 @@ void handle_pieceinfo(const char*) {
 }
 
 void handle_readfen(const char* line) {
-    std::FILE* file = std::fopen(text_from(line, 9), "r");
+    // Only the first line is read, so the file's size does not matter.
+    std::FILE* file = open_regular_file(text_from(line, 9), std::numeric_limits<long>::max());
     if (!file) return;
     char text[4096];
     const bool read = std::fgets(text, sizeof text, file) != nullptr;
@@ -286,9 +291,18 @@ void handle_time(const char* line) {
 
 namespace {
 
-// The numbers of "level": moves, minutes, seconds after a colon, increment.
-// Read with strtoll, which saturates where formatted input is undefined.
-bool read_level(const char* text, bool with_seconds, long long (&numbers)[4]) {
+// The numbers of "level": moves, minutes, seconds after a colon, then the
+// increment in seconds, which may have a fraction ("level 0 0:10 0.1" is what
+// XBoard sends for a tenth of a second). Read with strtoll and strtod, which
+// saturate where formatted input is undefined.
+struct level_numbers {
+    long long moves = 0;
+    long long minutes = 0;
+    long long seconds = 0;
+    double increment = 0;
+};
+
+bool read_level(const char* text, bool with_seconds, level_numbers& numbers) {
     auto next = [&text](long long& value) {
         char* end = nullptr;
         value = std::strtoll(text, &end, 10);
@@ -296,21 +310,22 @@ bool read_level(const char* text, bool with_seconds, long long (&numbers)[4]) {
         text = end;
         return true;
     };
-    numbers[2] = 0;
-    if (!next(numbers[0]) || !next(numbers[1])) return false;
+    if (!next(numbers.moves) || !next(numbers.minutes)) return false;
     if (with_seconds) {
         if (*text != ':') return false;
         ++text;
-        if (!next(numbers[2])) return false;
+        if (!next(numbers.seconds)) return false;
     }
-    return next(numbers[3]);
+    char* end = nullptr;
+    numbers.increment = std::strtod(text, &end);
+    return end != text && std::isfinite(numbers.increment);
 }
 
 }  // namespace
 
 void handle_level(const char* line) {
     if (!current_game) return;
-    long long numbers[4];
+    level_numbers numbers;
     if (!read_level(text_from(line, 7), std::strchr(line, ':') != nullptr, numbers)) {
         send_telluser("Warning: cannot read the time control '%s'; it is unchanged\n", line);
         return;
@@ -325,8 +340,9 @@ void handle_level(const char* line) {
     tc.time_increment[0] = tc.time_increment[1] = 0;
     auto clamp = [](long long v, long long limit) { return v > limit ? limit : v; };
     i64 base = (clamp(minutes, 1000000) * 60 + clamp(seconds, 1000000)) * 1000;
-    if (increment == 0 && base > 200) base -= 200;
-    tc.time_increment[0] = tc.time_increment[1] = clamp_ms(clamp(increment, 10000000) * 1000);
+    const i64 increment_ms = static_cast<i64>(std::min(increment, 1e7) * 1000 + 0.5);
+    if (increment_ms == 0 && base > 200) base -= 200;
+    tc.time_increment[0] = tc.time_increment[1] = clamp_ms(increment_ms);
     tc.time_left[0] = tc.time_left[1] = clamp_ms(base);
     tc.moves_per_period = tc.moves_to_go = static_cast<i32>(clamp(moves, 1000000));
     set_normal_time_control(current_game);

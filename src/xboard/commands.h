@@ -16,6 +16,10 @@ const char* text_from(const char* line, int position);
 bool read_i32(const char* text, i32& value);
 bool read_u64(const char* text, u64& value);
 
+// The position text of "setboard": after the line's first blank, further
+// blanks skipped; none without a blank.
+const char* setboard_text(const char* line);
+
 void handle_xboard(const char* line);
 void handle_protover(const char* line);
 void handle_rejected(const char* line);

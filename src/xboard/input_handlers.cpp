@@ -1,0 +1,199 @@
+#include "xboard/input_handlers.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "search/time_control.h"
+#include "xboard/command_loop.h"
+#include "xboard/commands.h"
+#include "xboard/frontend.h"
+#include "xboard/protocol.h"
+#include "xboard/user_move.h"
+
+namespace vexlar {
+
+bool game_changed_while_thinking = false;
+
+namespace {
+
+std::deque<std::string> kept_lines;
+
+void keep_line(const char* line) { kept_lines.emplace_back(line); }
+
+// Once the input has ended every poll reports input; reading again would
+// only meet the end once more, which the command loop will do.
+bool input_ended = false;
+
+// Blocks until a whole line has arrived. Standard input is unbuffered, so
+// what is not read here stays where the input-waiting test sees it.
+bool read_handler_line() {
+    if (input_ended) return false;
+    handler_line[0] = 0;
+    if (std::fgets(handler_line, static_cast<int>(line_buffer_size), stdin)) return true;
+    input_ended = true;
+    return false;
+}
+
+bool is_word(const command_row& row, const char* word) { return std::strcmp(row.word, word) == 0; }
+
+bool is_one_of(const command_row& row, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        if (is_word(row, word)) return true;
+    return false;
+}
+
+// A line that no command of the table claims.
+bool is_unclaimed(const command_row& row) { return row.kind == match_kind::anything; }
+
+// The words that only the handlers know are matched as the command loop
+// matches its words: as the line's first word.
+bool begins_with_word(const char* line, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(line, word, n) == 0 && (line[n] == 0 || std::isspace(static_cast<unsigned char>(line[n])));
+}
+
+const char* skip_white_space(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+
+// After such a line the interface takes no move from the engine.
+bool changes_or_ends_game(const command_row& row) {
+    return is_one_of(row, {"force", "new", "variant", "setboard", "readfen", "undo", "remove", "result", "analyze"});
+}
+
+enum class thinking_answer { go_on, move_now, pause };
+
+// One line that arrived while the engine thinks, trimmed of its line end.
+thinking_answer act_while_thinking(const char* line) {
+    // A blank before the "?" makes it an ordinary line.
+    if (line[0] == '?') return thinking_answer::move_now;
+    const char* cleaned = skip_white_space(line);
+    const command_row& row = find_command(cleaned);
+    if (is_one_of(row, {"random", "easy", "hard", "nopost", "post"})) {
+        row.handle(cleaned);
+        return thinking_answer::go_on;
+    }
+    // The clock fields hold the times of this move's start; the interface
+    // sends both again before the engine's next move.
+    if (is_one_of(row, {"otim", "time"})) return thinking_answer::go_on;
+    if (is_word(row, "quit")) handle_quit(cleaned);
+    if (begins_with_word(cleaned, "pause")) return thinking_answer::pause;
+    keep_line(line);
+    if (!changes_or_ends_game(row)) return thinking_answer::go_on;
+    game_changed_while_thinking = true;
+    return thinking_answer::move_now;
+}
+
+// Waits for "resume" and moves the start of the move's clock forward by the
+// pause. Lines in between are dealt with as during thinking; one that ends
+// the game, or the end of input, ends the pause too. True: play now.
+bool pause_thinking(game* g) {
+    const u64 paused_at = read_clock_us();
+    bool move_now = false;
+    while (read_handler_line()) {
+        const char* line = trim_line_end(handler_line);
+        const char* cleaned = skip_white_space(line);
+        if (begins_with_word(cleaned, "resume")) break;
+        if (act_while_thinking(line) == thinking_answer::move_now) move_now = true;
+        if (game_changed_while_thinking) break;
+    }
+    g->time_control.think_start_us += read_clock_us() - paused_at;
+    return move_now;
+}
+
+void forget_expected_reply(game* g) {
+    g->ponder_move = 0;
+    generate_moves(legal_moves, g->board, g->board.side_to_move);
+}
+
+}  // namespace
+
+bool has_kept_lines() { return !kept_lines.empty(); }
+
+std::string take_kept_line() {
+    std::string line = std::move(kept_lines.front());
+    kept_lines.pop_front();
+    return line;
+}
+
+void reset_input_handlers() {
+    kept_lines.clear();
+    game_changed_while_thinking = false;
+    input_ended = false;
+}
+
+bool handle_input_while_thinking(game* g) {
+    if (!is_input_pending() || !read_handler_line()) return false;
+    switch (act_while_thinking(trim_line_end(handler_line))) {
+    case thinking_answer::go_on: return false;
+    case thinking_answer::move_now: return true;
+    case thinking_answer::pause: return pause_thinking(g);
+    }
+    return false;
+}
+
+bool interrupt_on_thinking_input(game* g) { return g->input_handler && is_input_pending() && g->input_handler(g); }
+
+bool handle_input_while_analysing(game* g) {
+    if (!is_input_pending()) return false;
+    // Nothing will come any more: the analysis ends, and the command loop
+    // meets the end of input at its next read.
+    if (!read_handler_line()) {
+        g->analyse_mode = 0;
+        return true;
+    }
+    const char* line = trim_line_end(handler_line);
+    if (line[0] == '.') return false;
+    const char* cleaned = skip_white_space(line);
+    const command_row& row = find_command(cleaned);
+    if (is_word(row, "undo")) {
+        if (g->ply_count) unmake_move(g);
+        forget_expected_reply(g);
+        return true;
+    }
+    if (is_word(row, "new")) {
+        // The interface expects the analysis to go on from the start position.
+        start_new_game(g);
+        g->analyse_mode = 1;
+        forget_expected_reply(g);
+        return true;
+    }
+    if (is_word(row, "setboard")) {
+        parse_fen(g, setboard_text(cleaned));
+        forget_expected_reply(g);
+        return true;
+    }
+    if (is_word(row, "quit")) handle_quit(cleaned);
+    if (is_one_of(row, {"force", "go", "variant", "readfen", "remove", "result"})) {
+        keep_line(line);
+        g->analyse_mode = 0;
+        return true;
+    }
+    if (!is_unclaimed(row)) {
+        // "hint", "ping" and the settings are answered or carried out now;
+        // none of them touches the position.
+        row.handle(cleaned);
+        return false;
+    }
+    if (begins_with_word(cleaned, "exit")) {
+        g->analyse_mode = 0;
+        return true;
+    }
+    if (begins_with_word(cleaned, "bk")) return false;
+    if (!*cleaned) return true;
+    if (!parse_and_make_user_move(g, cleaned)) {
+        send_to_gui("Illegal move: %s\n", line);
+        return false;
+    }
+    forget_expected_reply(g);
+    return true;
+}
+
+}  // namespace vexlar
