@@ -221,13 +221,11 @@ inline S stepper_moves(movement_descriptor d, S occupancy, S origins) {
     if (!stepper_index(d)) return 0;
     const S empty = ~occupancy;
     S result = 0;
-    for (int dir = 0; dir < 8; ++dir) {
-        int n = step_count(p, dir);
-        if (!n) continue;
+    for_each_step(p, [&](int dir, int n) {
         S x = origins;
         while (n--) x = step_set(x, dir) & empty;
         result |= x;
-    }
+    });
     return result;
 }
 
@@ -238,16 +236,14 @@ inline S stepper_attacks(movement_descriptor d, S occupancy, S origins) {
     if (!stepper_index(d)) return 0;
     const S empty = ~occupancy;
     S result = 0;
-    for (int dir = 0; dir < 8; ++dir) {
-        int n = step_count(p, dir);
-        if (!n) continue;
+    for_each_step(p, [&](int dir, int n) {
         S x = origins;
         while (n--) {
             x = step_set(x, dir);
             result |= x;
             x &= empty;
         }
-    }
+    });
     return result;
 }
 
@@ -258,12 +254,32 @@ inline S stepper_slides(movement_descriptor d, S occupancy, S origins) {
     if (!stepper_index(d)) return 0;
     const S empty = ~occupancy;
     S result = 0;
-    for (int dir = 0; dir < 8; ++dir) {
-        if (!step_count(p, dir)) continue;
+    for_each_step(p, [&](int dir, int) {
         S x = origins;
         for (int i = 0; i < board_height; ++i) {
             x = step_set(x, dir) & empty;
             result |= x;
+        }
+    });
+    return result;
+}
+
+// The same from one square: the first step is a table lookup, and only the
+// directions of two or more steps walk on.
+template <class S>
+inline S stepper_attacks_from(int index, S occupancy, int square) {
+    S result = stepper_forward<S>(index)[square];
+    if (const unsigned long_dirs = stepper_long_dirs[index]) {
+        const S empty = ~occupancy;
+        const stepper_pattern p = stepper_patterns[index];
+        for (unsigned dirs = long_dirs; dirs; dirs &= dirs - 1) {
+            const int dir = std::countr_zero(dirs);
+            S x = step_set(single_bit<S>(square), dir) & empty;
+            for (int n = step_count(p, dir); --n > 0 && x;) {
+                x = step_set(x, dir);
+                result |= x;
+                x &= empty;
+            }
         }
     }
     return result;

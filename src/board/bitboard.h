@@ -63,10 +63,24 @@ inline int first_square(large_bitboard b) {
 }
 
 // Removes and returns the first square in scan order; the set must not be empty.
-template <class S>
-inline int pop_first_square(S& set) {
-    const int square = first_square(set);
-    set &= ~single_bit<S>(square);
+// Clearing the lowest bit of a word needs no shift by a variable count,
+// which on the large layout would be two shifts and a select.
+inline int pop_first_square(bitboard& set) {
+    const int square = std::countr_zero(set);
+    set &= set - 1;
+    return square;
+}
+inline int pop_first_square(large_bitboard& set) {
+    u64 low = low_word(set), high = high_word(set);
+    int square;
+    if (high) {
+        square = 64 + std::countr_zero(high);
+        high &= high - 1;
+    } else {
+        square = std::countr_zero(low);
+        low &= low - 1;
+    }
+    set = make_large(low, high);
     return square;
 }
 

@@ -2,14 +2,6 @@
 
 namespace vexlar {
 
-bool is_promotion(move m) {
-    const int p = pickup_count(m), d = drop_count(m);
-    if (p < 1 || d > 1) return false;
-    const int arriving = element_type(move_element_at(m, p));
-    if (arriving == element_type(move_element_at(m, 0))) return false;
-    return p < 2 || arriving != element_type(move_element_at(m, 1));
-}
-
 bool takes_promotion_letter(move m) {
     return pickup_count(m) >= 1 && drop_count(m) == 1 &&
            element_type(first_drop(m)) != element_type(move_element_at(m, 0));

@@ -69,7 +69,14 @@ inline constexpr move make_drop(int type, int colour, int square) {
            static_cast<move>(1u << 5 | colour << 4 | type) << 17;
 }
 
-bool is_promotion(move m);
+// Inline: the move ordering asks it of every move it scores.
+inline constexpr bool is_promotion(move m) {
+    const int p = pickup_count(m), d = drop_count(m);
+    if (p < 1 || d > 1) return false;
+    const int arriving = element_type(move_element_at(m, p));
+    if (arriving == element_type(move_element_at(m, 0))) return false;
+    return p < 2 || arriving != element_type(move_element_at(m, 1));
+}
 
 // A move that changes the mover's type, whatever it captures: its texts
 // carry the new type's letter, and typed moves need one to select it. A pawn

@@ -68,9 +68,7 @@ struct generator {
         const int index = stepper_index(ps.move_descriptor[t]);
         if (!index) return;
         const stepper_pattern p = stepper_patterns[index];
-        for (int dir = 0; dir < 8; ++dir) {
-            const int n = step_count(p, dir);
-            if (!n) continue;
+        for_each_step(p, [&](int dir, int n) {
             const int offset = geo<S>().direction_offsets[dir];
             S x = pieces;
             for (int k = 1; k <= n; ++k) {
@@ -82,7 +80,7 @@ struct generator {
                 }
                 if (!x) break;
             }
-        }
+        });
     }
 
     void generate_special_moves(int t, S pieces) {
@@ -93,9 +91,7 @@ struct generator {
         move flags = 0;
         if (ps.piece_flags[t] & flag_set_ep) flags |= move_double_step;
         if (ps.piece_flags[t] & flag_no_return) flags |= move_irreversible;
-        for (int dir = 0; dir < 8; ++dir) {
-            const int n = step_count(p, dir);
-            if (!n) continue;
+        for_each_step(p, [&](int dir, int n) {
             S x = pieces & zone;
             for (int k = 0; k < n; ++k) x = step_set(x, dir) & empty;
             S targets = x & to_mask;
@@ -104,7 +100,7 @@ struct generator {
                 const int d = pop_first_square(targets);
                 append_move(list, make_quiet_move(t, side, d - n * offset, d) | flags);
             }
-        }
+        });
     }
 
     void generate_stepper_captures(int t, S pieces, S ep_target) {
@@ -112,9 +108,7 @@ struct generator {
         if (!index) return;
         const stepper_pattern p = stepper_patterns[index];
         const S targets_mask = (opponents | ep_target) & to_mask;
-        for (int dir = 0; dir < 8; ++dir) {
-            const int n = step_count(p, dir);
-            if (!n) continue;
+        for_each_step(p, [&](int dir, int n) {
             const int offset = geo<S>().direction_offsets[dir];
             S x = pieces;
             for (int k = 1; k <= n; ++k) {
@@ -130,7 +124,7 @@ struct generator {
                 x &= empty;
                 if (!x) break;
             }
-        }
+        });
     }
 
     // The side's own leaper tables serve a descriptor that is a side-dependent

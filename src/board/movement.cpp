@@ -14,6 +14,8 @@ stepper_pattern stepper_patterns[16];
 int next_stepper_index = 1;
 bitboard stepper_reverse_64[16][64];
 large_bitboard stepper_reverse_128[16][128];
+bitboard stepper_forward_64[16][64];
+large_bitboard stepper_forward_128[16][128];
 u8 stepper_long_dirs[16];
 bitboard leaper_tables_64[2][16][64];
 large_bitboard leaper_tables_128[2][16][128];
@@ -294,17 +296,21 @@ movement_descriptor clone_masked(movement_descriptor d, S zone) {
 void build_stepper_reverse(int i) {
     const stepper_pattern p = stepper_patterns[i];
     stepper_long_dirs[i] = 0;
-    for (int s = 0; s < 64; ++s) stepper_reverse_64[i][s] = 0;
-    for (int s = 0; s < 128; ++s) stepper_reverse_128[i][s] = 0;
+    for (int s = 0; s < 64; ++s) stepper_reverse_64[i][s] = stepper_forward_64[i][s] = 0;
+    for (int s = 0; s < 128; ++s) stepper_reverse_128[i][s] = stepper_forward_128[i][s] = 0;
     for (int dir = 0; dir < 8; ++dir) {
         const int n = step_count(p, dir);
         if (!n) continue;
         if (n > 1) stepper_long_dirs[i] |= static_cast<u8>(1u << dir);
-        for (int s = 0; s < 64; ++s)
+        for (int s = 0; s < 64; ++s) {
             stepper_reverse_64[i][s] |= step_set<bitboard>(single_bit<bitboard>(s), dir ^ 4);
+            stepper_forward_64[i][s] |= step_set<bitboard>(single_bit<bitboard>(s), dir);
+        }
         if (large_tables_ready)
-            for (int s = 0; s < board_width * board_height; ++s)
+            for (int s = 0; s < board_width * board_height; ++s) {
                 stepper_reverse_128[i][s] |= step_set<large_bitboard>(single_bit<large_bitboard>(s), dir ^ 4);
+                stepper_forward_128[i][s] |= step_set<large_bitboard>(single_bit<large_bitboard>(s), dir);
+            }
     }
 }
 

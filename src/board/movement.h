@@ -3,6 +3,8 @@
 // tables and stepper patterns they refer to.
 #pragma once
 
+#include <bit>
+
 #include "board/bitboard.h"
 
 namespace vexlar {
@@ -30,20 +32,40 @@ inline int mask_index(movement_descriptor d) { return (d >> 24) & 15; }
 using stepper_pattern = u32;
 inline int step_count(stepper_pattern p, int dir) { return (p >> (3 * dir)) & 7; }
 
+// Calls f(dir, count) for every direction with a nonzero count, in
+// direction order; the empty directions cost nothing.
+template <class F>
+inline void for_each_step(stepper_pattern p, F&& f) {
+    while (p) {
+        const int dir = std::countr_zero(p) / 3;
+        f(dir, step_count(p, dir));
+        p &= ~(7u << (3 * dir));
+    }
+}
+
 extern stepper_pattern stepper_patterns[16];
 extern int next_stepper_index;
 
 // Per pattern and square, the squares from which one step of the pattern
-// lands on the square (occupancy cannot matter for a single step), and the
-// directions whose count is 2 or more, which need a walk.
+// lands on the square and the squares one step reaches from it (occupancy
+// cannot matter for a single step), and the directions whose count is 2 or
+// more, which need a walk.
 extern bitboard stepper_reverse_64[16][64];
 extern large_bitboard stepper_reverse_128[16][128];
+extern bitboard stepper_forward_64[16][64];
+extern large_bitboard stepper_forward_128[16][128];
 extern u8 stepper_long_dirs[16];
 
 template <class S>
 inline const S* stepper_reverse(int index) {
     if constexpr (is_large_v<S>) return stepper_reverse_128[index];
     else return stepper_reverse_64[index];
+}
+
+template <class S>
+inline const S* stepper_forward(int index) {
+    if constexpr (is_large_v<S>) return stepper_forward_128[index];
+    else return stepper_forward_64[index];
 }
 
 // leaper tables [side][table][square]; side 1 holds black's mirror image of

@@ -128,7 +128,7 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
     S all_pawns = 0;
     int pawns[2] = {}, types[2] = {}, mating[2] = {};
     i32 potential[2] = {}, pressure[2] = {};
-    u32 nonroyal_types[2] = {}, pawn_files[2] = {};
+    u32 nonroyal_types[2] = {}, present_types[2] = {}, pawn_files[2] = {};
     bool rook_pawns_only[2] = {true, true};
     const S rook_files = geometry.file_a | geometry.last_file;
     i32 material = d, mobility = 0, pawn_term = 0;
@@ -145,6 +145,7 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             const int o = s ^ 1;
             const int sign = s == white ? 1 : -1;
             ++types[s];
+            present_types[s] |= 1u << t;
             if (!is_royal) nonroyal_types[s] |= 1u << t;
             if (md & slide_h) rank_sliders[s] |= pieces;
             if (md & slide_v) file_sliders[s] |= pieces;
@@ -161,7 +162,7 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
                 int reach;
                 if constexpr (is_large_v<S>) reach = popcount(attacks);
                 else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
-                else reach = popcount(quiet_move_targets_64(b, piece, s));
+                else reach = popcount(quiet_piece_targets_64(ps, t, q, s, own[white] | own[black]) & board_mask_64);
                 mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
                 type_attacks[t][s] |= attacks;
                 (is_royal ? royal_attacks : nonroyal_attacks)[s] |= attacks;
@@ -326,7 +327,8 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
                 loss += ps.piece_value[t] / 8;
                 return;
             }
-            for (int u = 0; u < ps.type_count; ++u) {
+            for (u32 present = present_types[o]; present; present &= present - 1) {
+                const int u = std::countr_zero(present);
                 const i32 difference = ps.piece_value[t] - ps.piece_value[u];
                 if (difference > 0 && has_bit(type_attacks[u][o], q)) loss += difference / 8;
             }

@@ -1,5 +1,7 @@
 #include "search/ordering.h"
 
+#include <algorithm>
+
 #include "search/eval_tables.h"
 #include "search/search_state.h"
 #include "search/see.h"
@@ -41,12 +43,15 @@ i32 score_move(game* g, const board& b, move m, int ply, move hash_move, move co
 }  // namespace
 
 void sort_by_score(const i32* scores, i32* order, int count) {
-    for (int i = 0; i < count; ++i) {
-        const i32 s = scores[i];
-        int k = i;
-        for (; k > 0 && scores[order[k - 1]] <= s; --k) order[k] = order[k - 1];
-        order[k] = i;
-    }
+    // The index in the low bits makes every key distinct, so the order is
+    // the same whatever the sorting method, and among equal scores the
+    // larger index sorts first. Many equal scores (quiet moves) would make
+    // an insertion sort quadratic.
+    u64 keys[move_list_capacity];
+    for (int i = 0; i < count; ++i)
+        keys[i] = (static_cast<u64>(static_cast<u32>(scores[i]) ^ 0x80000000u) << 32) | static_cast<u32>(i);
+    std::sort(keys, keys + count, [](u64 a, u64 b) { return a > b; });
+    for (int i = 0; i < count; ++i) order[i] = static_cast<i32>(static_cast<u32>(keys[i]));
 }
 
 void order_moves(game* g, const move_list& list, int ply, move hash_move, move previous_move, i32* scores,
