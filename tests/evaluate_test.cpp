@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "analysis_fixtures.h"
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -121,6 +123,22 @@ TEST(Evaluation, NoWinningChancesGivePieceSquareSumOverSixteenWithoutTempo) {
     EXPECT_EQ(evaluate_fen(g.get(), "4k3/8/8/8/4N3/8/8/4K3 w - - 0 1"), 21 / 16);
     EXPECT_EQ(evaluate_fen(g.get(), "4k3/8/8/8/4N3/8/8/4K3 b - - 0 1"), -(21 / 16));
     EXPECT_FALSE(cached(g.get()));
+}
+
+TEST(Evaluation, WhereABareKingLosesAnyPieceLeftCanWin) {
+    // Shatranj: two knights cannot mate, but they can take the last elephant
+    // and bare the king, which wins; the ending is no draw.
+    init_attack_tables_64();
+    init_zobrist_keys();
+    game_ptr g(setup_shatranj(), destroy_game);
+    resize_transposition_table(g.get(), 1024);
+    start_new_game(g.get());
+    EXPECT_GT(evaluate_fen(g.get(), "8/8/8/3ke3/8/8/2NN4/3K4 w - - 0 1"), 100);
+    EXPECT_LT(evaluate_fen(g.get(), "8/8/8/3ke3/8/8/2NN4/3K4 b - - 0 1"), -100);
+    EXPECT_LT(evaluate_fen(g.get(), "8/8/8/3ke3/8/8/8/3K4 w - - 0 1"), -100);
+    // In chess the same knights still have no winning chances.
+    game_ptr chess = evaluated_chess();
+    EXPECT_LT(std::abs(evaluate_fen(chess.get(), "8/8/8/3k4/8/8/2NN4/3K4 w - - 0 1")), 20);
 }
 
 TEST(Evaluation, FewPiecesAndLevelMaterialFavourNeitherSide) {

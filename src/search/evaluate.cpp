@@ -244,6 +244,10 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             can_win[s] = ps.can_mate_with[t1][t2] != 0;
         }
     }
+    // Where a bare royal piece loses, any piece left can win by taking the
+    // last ones of the other side: mating material does not decide there.
+    if (g->rule_scores.lone_king_score < 0)
+        for (int s = 0; s < 2; ++s) can_win[s] = can_win[s] || n[s] > r[s];
     if (!can_win[white] && !can_win[black]) return without_tempo(to_score(b.psq_sum / 16), side);
 
     // A lone rook pawn whose bishop does not control the promotion square
