@@ -131,6 +131,8 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
     u32 nonroyal_types[2] = {}, present_types[2] = {}, pawn_files[2] = {};
     bool rook_pawns_only[2] = {true, true};
     const S rook_files = geometry.file_a | geometry.last_file;
+    const S pawn_type_sets[2] = {ps.pawn_type[white] >= 0 ? slot<S>(b.type_set[ps.pawn_type[white]]) : S{0},
+                             ps.pawn_type[black] >= 0 ? slot<S>(b.type_set[ps.pawn_type[black]]) : S{0}};
     i32 material = d, mobility = 0, pawn_term = 0;
 
     for (int t = 0; t < ps.type_count; ++t) {
@@ -151,7 +153,6 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             if (md & slide_v) file_sliders[s] |= pieces;
             if (md & (slide_d | slide_a)) diagonal_sliders[s] |= pieces;
             const bool is_pawn = t == ps.pawn_type[s];
-            const S enemy_pawns = ps.pawn_type[o] >= 0 ? slot<S>(b.type_set[ps.pawn_type[o]]) : S{0};
             // A type that moves as it captures, with no special move, can go
             // without capturing to exactly the empty squares it attacks.
             const bool moves_as_it_captures =
@@ -173,8 +174,8 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
                     ++pawns[s];
                     all_pawns |= piece;
                     pawn_files[s] |= 1u << file_of(q);
-                    if (slot<S>(ps.pawn_span[s][q]) & ~rook_files) rook_pawns_only[s] = false;
-                    pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, enemy_pawns);
+                    if (rook_pawns_only[s] && (slot<S>(ps.pawn_span[s][q]) & ~rook_files)) rook_pawns_only[s] = false;
+                    pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, pawn_type_sets[o]);
                 }
             });
         }
