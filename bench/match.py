@@ -5,6 +5,8 @@ score and the faults each side committed.
 Usage: bench/match.py [options]
   --engine CMD        engine under test (default: build/vexlar of this tree)
   --engine-arg ARG    one more argument for it, e.g. a variant file (repeatable)
+  --engine-option O   an engine option XBoard sets at start, "NAME=VALUE"
+                      (repeatable; the opponent gets it too in self-play)
   --engine-name NAME  its name in the PGN and the summary (also --opponent-name)
   --opponent WHO      fairymax (default), maxqi, fairy-stockfish, self, or a command
   --variant NAME      XBoard variant name (default normal)
@@ -243,7 +245,14 @@ def start_run(args, run, engine, opponent, names):
         "-ponderNextMove", "true" if args.ponder else "false",
         "-matchPause", "1000", "-saveSettingsOnExit", "false", "-soundProgram", "true",
         "-popupExitMessage", "false", "-popupMoveErrors", "false",
+        # XBoard charges the time it spends animating a move to the side to move.
+        "-animateMoving", "false", "-animateDragging", "false", "-flashCount", "0",
     ] + time_control_args(args)
+    if args.engine_option:
+        options = ",".join(args.engine_option)
+        xboard += ["-firstOptions", options]
+        if args.opponent == "self":
+            xboard += ["-secondOptions", options]
     env = dict(os.environ, HOME=os.path.join(folder, "home"))
     log = open(os.path.join(folder, "xboard.out"), "w")
     run["process"] = subprocess.Popen(xboard, cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT,
@@ -294,6 +303,7 @@ def parse_args(argv):
     parser = argparse.ArgumentParser(description="Matches in XBoard under xvfb-run.")
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "vexlar"))
     parser.add_argument("--engine-arg", action="append", default=[])
+    parser.add_argument("--engine-option", action="append", default=[])
     parser.add_argument("--engine-name")
     parser.add_argument("--opponent-name")
     parser.add_argument("--opponent", default="fairymax")

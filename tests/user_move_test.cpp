@@ -207,6 +207,27 @@ TEST_F(UserMove, PawnDropsAreSentWithTheirFenLetter) {
     EXPECT_EQ(format_move_line(*g, make_drop(black_pawn, 1, sq("e5"))), "move P@e5\n");
 }
 
+// XBoard turns a bare move into the zone into a promotion to its first
+// choice, and writes the mover's own letter for a promotion declined: a Grand
+// pawn that takes on its eighth rank and stays a pawn.
+TEST_F(UserMove, DeclinedPromotionCarriesTheMoversLetter) {
+    game_ptr g = start_setup(setup_grand_chess);
+    set_position(g.get(), "4k5/10/10/10/10/10/4p5/3N6/10/4K5 b - - 0 1");
+    xboard_mode = true;
+    init_square_names(board_width, board_height);
+    apply_xboard_square_names();
+    move_list list;
+    generate_moves(list, g->board, g->board.side_to_move);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count; ++i)
+        if (move_to_square(list.moves[i]) == 2 * 10 + 3) lines.push_back(format_move_line(*g, list.moves[i]));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "move e3d2p\n"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "move e3d2q\n"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "move e3d2 \n"), lines.end());
+    std::string errors;
+    EXPECT_EQ(made_move(g.get(), "e3d2p", errors), " e3xd2");
+}
+
 TEST_F(UserMove, RefusalListsEveryGeneratedMove) {
     game_ptr g = start_setup(setup_chess);
     std::string errors;

@@ -64,7 +64,13 @@ int choose_promotion(const game* g, const move_list& list, int from, int to, cha
         if (named < 0 && type >= 0 && element_type(first_drop(m)) == type) named = i;
     }
     if (!promotes) return plain;
-    return letter ? named : plain;
+    if (!letter) return plain;
+    // The mover's own letter declines the promotion, as XBoard writes it.
+    if (named < 0 && plain >= 0 &&
+        std::toupper(static_cast<unsigned char>(letter)) ==
+            drop_letter(g->piece_set, element_type(move_element_at(list.moves[plain], 0))))
+        return plain;
+    return named;
 }
 
 bool refuse_with_list(const move_list& list) {
