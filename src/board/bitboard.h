@@ -43,14 +43,26 @@ inline int popcount(large_bitboard b) {
     return std::popcount(low_word(b)) + std::popcount(high_word(b));
 }
 
+// On the large layout one word is picked and shifted by the square's low
+// six bits: the full 128-bit shift costs two double shifts and two selects.
 template <class S>
 inline constexpr S single_bit(int square) {
-    return static_cast<S>(1) << square;
+    if constexpr (is_large_v<S>) {
+        const u64 bit = u64{1} << (square & 63);
+        return (square & 64) ? make_large(0, bit) : make_large(bit, 0);
+    } else {
+        return static_cast<S>(1) << square;
+    }
 }
 
 template <class S>
 inline bool has_bit(S set, int square) {
-    return (set >> square) & 1;
+    if constexpr (is_large_v<S>) {
+        const u64 word = (square & 64) ? high_word(set) : low_word(set);
+        return (word >> (square & 63)) & 1;
+    } else {
+        return (set >> square) & 1;
+    }
 }
 
 // First square in the layout's scan order. On the large layout squares

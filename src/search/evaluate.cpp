@@ -122,7 +122,8 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
         if (may_castle[s]) dev += s == white ? -7 : 7;
 
     // One pass over the pieces gathers everything the later terms need.
-    S type_attacks[16][2] = {};
+    // Filled for the types present on each side only, the only ones read.
+    S type_attacks[16][2];
     S nonroyal_attacks[2] = {}, royal_attacks[2] = {};
     S rank_sliders[2] = {}, file_sliders[2] = {}, diagonal_sliders[2] = {};
     S all_pawns = 0;
@@ -131,6 +132,8 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
     u32 nonroyal_types[2] = {}, present_types[2] = {}, pawn_files[2] = {};
     bool rook_pawns_only[2] = {true, true};
     const S rook_files = geometry.file_a | geometry.last_file;
+    const S pawn_type_sets[2] = {ps.pawn_type[white] >= 0 ? slot<S>(b.type_set[ps.pawn_type[white]]) : S{0},
+                             ps.pawn_type[black] >= 0 ? slot<S>(b.type_set[ps.pawn_type[black]]) : S{0}};
     i32 material = d, mobility = 0, pawn_term = 0;
 
     for (int t = 0; t < ps.type_count; ++t) {
@@ -151,32 +154,35 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             if (md & slide_v) file_sliders[s] |= pieces;
             if (md & (slide_d | slide_a)) diagonal_sliders[s] |= pieces;
             const bool is_pawn = t == ps.pawn_type[s];
-            const S enemy_pawns = ps.pawn_type[o] >= 0 ? slot<S>(b.type_set[ps.pawn_type[o]]) : S{0};
             // A type that moves as it captures, with no special move, can go
             // without capturing to exactly the empty squares it attacks.
             const bool moves_as_it_captures =
                 md == ps.capture_descriptor[t] && !slot<S>(ps.special_zone[t]);
+            S of_side_type = 0;
             for_each_square(pieces, [&](int q) {
-                const S piece = single_bit<S>(q);
                 const S attacks = piece_attacks<S>(ps, t, q, s, own[white] | own[black]) & geometry.board_mask;
                 int reach;
                 if constexpr (is_large_v<S>) reach = popcount(attacks);
                 else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
                 else reach = popcount(quiet_piece_targets_64(ps, t, q, s, own[white] | own[black]) & board_mask_64);
                 mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
-                type_attacks[t][s] |= attacks;
-                (is_royal ? royal_attacks : nonroyal_attacks)[s] |= attacks;
+                of_side_type |= attacks;
                 if (attacks & zone[o].extended) pressure[o] += ps.king_attack_weight[t];
-                potential[s] += ps.king_attack_weight[t];
-                if (!(flags & flag_cannot_mate_alone)) ++mating[s];
                 if (is_pawn) {
-                    ++pawns[s];
-                    all_pawns |= piece;
                     pawn_files[s] |= 1u << file_of(q);
-                    if (slot<S>(ps.pawn_span[s][q]) & ~rook_files) rook_pawns_only[s] = false;
-                    pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, enemy_pawns);
+                    if (rook_pawns_only[s] && (slot<S>(ps.pawn_span[s][q]) & ~rook_files)) rook_pawns_only[s] = false;
+                    pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, pawn_type_sets[o]);
                 }
             });
+            type_attacks[t][s] = of_side_type;
+            (is_royal ? royal_attacks : nonroyal_attacks)[s] |= of_side_type;
+            const int count = popcount(pieces);
+            potential[s] += count * ps.king_attack_weight[t];
+            if (!(flags & flag_cannot_mate_alone)) mating[s] += count;
+            if (is_pawn) {
+                pawns[s] += count;
+                all_pawns |= pieces;
+            }
         }
         if (flags & flag_pair_bonus) {
             for (int s = 0; s < 2; ++s) {
