@@ -82,6 +82,98 @@ i32 pawn_structure(const piece_set& ps, int side, int type, int q, S same_pawns,
     return term;
 }
 
+// A count per square of a set, kept as binary digits in five sets: adding
+// a set raises the count of each of its squares by one.
+template <class S>
+struct square_counter {
+    S digit[5] = {};
+    int added = 0;
+    void add(S set) {
+        for (int i = 0; set && i < 5; ++i) {
+            const S carry = digit[i] & set;
+            digit[i] ^= set;
+            set = carry;
+        }
+        ++added;
+    }
+    // The squares of the set whose count is k; digits above the largest
+    // count reached are empty.
+    S with_count(S set, int k) const {
+        const int digits = std::bit_width(static_cast<unsigned>(added));
+        for (int i = 0; i < digits; ++i) set &= (k >> i) & 1 ? digit[i] : ~digit[i];
+        return set;
+    }
+};
+
+inline bool is_single_stepper(movement_descriptor d) {
+    return (d & ~stepper_index_mask) == 0 && stepper_index(d) && !stepper_long_dirs[stepper_index(d)];
+}
+
+// Pieces that capture one step in each direction of their pattern and, where
+// the mobility counts quiet moves, move quietly by single steps and special
+// steps that never land where an ordinary step does: every target of one
+// piece comes from a different step, so the pieces of a type are scored
+// together with whole-set steps, which agree square for square with the
+// per-piece tables.
+template <class S>
+bool steps_as_a_group(const piece_set& ps, int t, bool moves_as_it_captures) {
+    if (!is_single_stepper(ps.capture_descriptor[t])) return false;
+    if (is_large_v<S> || moves_as_it_captures) return true;
+    const movement_descriptor md = ps.move_descriptor[t], sd = ps.special_descriptor[t];
+    if (!is_single_stepper(md)) return false;
+    if (!slot<S>(ps.special_zone[t]) || !sd) return true;
+    if (sd & ~stepper_index_mask) return false;
+    const stepper_pattern moves = stepper_patterns[stepper_index(md)];
+    bool apart = true;
+    for_each_step(stepper_patterns[stepper_index(sd)], [&](int dir, int n) {
+        if (n == 1 && step_count(moves, dir)) apart = false;
+    });
+    return apart;
+}
+
+template <class S>
+struct group_terms {
+    S attacks;
+    i32 mobility;  // the type's mobility scores summed over the pieces
+    int pressing;  // pieces attacking the zone
+};
+
+// The attack union, mobility and king pressure of the pieces of a type that
+// steps as a group. A step back from the targets finds the pieces that have
+// them, as a step is one-to-one where it stays on the board.
+template <class S>
+group_terms<S> step_group_terms(const piece_set& ps, int t, S pieces, S occupancy, S zone, bool moves_as_it_captures) {
+    const S board_mask = geo<S>().board_mask;
+    const S empty = ~occupancy;
+    S attacks = 0, pressing = 0;
+    square_counter<S> reach;
+    for_each_step(stepper_patterns[stepper_index(ps.capture_descriptor[t])], [&](int dir, int) {
+        const S targets = step_set(pieces, dir) & board_mask;
+        attacks |= targets;
+        pressing |= step_set(targets & zone, dir ^ 4);
+        if (is_large_v<S>) reach.add(step_set(targets, dir ^ 4));
+        else if (moves_as_it_captures) reach.add(step_set(targets & empty, dir ^ 4));
+    });
+    if (!is_large_v<S> && !moves_as_it_captures) {
+        for_each_step(stepper_patterns[stepper_index(ps.move_descriptor[t])], [&](int dir, int) {
+            reach.add(step_set(step_set(pieces, dir) & empty & board_mask, dir ^ 4));
+        });
+        const S zoned = pieces & slot<S>(ps.special_zone[t]);
+        if (const int index = stepper_index(ps.special_descriptor[t]); zoned && index)
+            for_each_step(stepper_patterns[index], [&](int dir, int n) {
+                S x = zoned;
+                for (int i = 0; i < n; ++i) x = step_set(x, dir) & empty;
+                x &= board_mask;
+                for (int i = 0; i < n; ++i) x = step_set(x, dir ^ 4);
+                reach.add(x);
+            });
+    }
+    i32 mobility = 0;
+    for (int k = 0; k <= reach.added; ++k)
+        if (const S with_k = reach.with_count(pieces, k)) mobility += popcount(with_k) * ps.mobility_score[t][k];
+    return {attacks, mobility, popcount(pressing)};
+}
+
 // With terms given, the cache and the lazy exit are skipped and the terms
 // are recorded as they are computed.
 template <class S>
@@ -158,22 +250,32 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
             // without capturing to exactly the empty squares it attacks.
             const bool moves_as_it_captures =
                 md == ps.capture_descriptor[t] && !slot<S>(ps.special_zone[t]);
+            const auto add_pawn = [&](int q) {
+                pawn_files[s] |= 1u << file_of(q);
+                if (rook_pawns_only[s] && (slot<S>(ps.pawn_span[s][q]) & ~rook_files)) rook_pawns_only[s] = false;
+                pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, pawn_type_sets[o]);
+            };
             S of_side_type = 0;
-            for_each_square(pieces, [&](int q) {
-                const S attacks = piece_attacks<S>(ps, t, q, s, own[white] | own[black]) & geometry.board_mask;
-                int reach;
-                if constexpr (is_large_v<S>) reach = popcount(attacks);
-                else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
-                else reach = popcount(quiet_piece_targets_64(ps, t, q, s, own[white] | own[black]) & board_mask_64);
-                mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
-                of_side_type |= attacks;
-                if (attacks & zone[o].extended) pressure[o] += ps.king_attack_weight[t];
-                if (is_pawn) {
-                    pawn_files[s] |= 1u << file_of(q);
-                    if (rook_pawns_only[s] && (slot<S>(ps.pawn_span[s][q]) & ~rook_files)) rook_pawns_only[s] = false;
-                    pawn_term += sign * pawn_structure<S>(ps, s, t, q, pieces, pawn_type_sets[o]);
-                }
-            });
+            if ((pieces & (pieces - 1)) && steps_as_a_group<S>(ps, t, moves_as_it_captures)) {
+                const group_terms<S> group =
+                    step_group_terms<S>(ps, t, pieces, own[white] | own[black], zone[o].extended, moves_as_it_captures);
+                of_side_type = group.attacks;
+                mobility += sign * group.mobility;
+                pressure[o] += group.pressing * ps.king_attack_weight[t];
+                if (is_pawn) for_each_square(pieces, add_pawn);
+            } else {
+                for_each_square(pieces, [&](int q) {
+                    const S attacks = piece_attacks<S>(ps, t, q, s, own[white] | own[black]) & geometry.board_mask;
+                    int reach;
+                    if constexpr (is_large_v<S>) reach = popcount(attacks);
+                    else if (moves_as_it_captures) reach = popcount(attacks & ~(own[white] | own[black]));
+                    else reach = popcount(quiet_piece_targets_64(ps, t, q, s, own[white] | own[black]) & board_mask_64);
+                    mobility += sign * ps.mobility_score[t][std::min(reach, 127)];
+                    of_side_type |= attacks;
+                    if (attacks & zone[o].extended) pressure[o] += ps.king_attack_weight[t];
+                    if (is_pawn) add_pawn(q);
+                });
+            }
             type_attacks[t][s] = of_side_type;
             (is_royal ? royal_attacks : nonroyal_attacks)[s] |= of_side_type;
             const int count = popcount(pieces);
