@@ -297,14 +297,17 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
 
     // Open and half-open files, sliders on the seventh rank, sliders
     // doubled on a file or a diagonal.
-    S open = 0, half_open[2] = {};
-    for (int f = 0; f < board_width; ++f) {
-        const S file = geometry.file_masks[f];
-        const bool white_pawn = (pawn_files[white] >> f) & 1, black_pawn = (pawn_files[black] >> f) & 1;
-        if (!white_pawn && !black_pawn) open |= file;
-        if (!white_pawn) half_open[white] |= file;
-        if (!black_pawn) half_open[black] |= file;
-    }
+    // A set of files as squares: the product with file a repeats the bits on
+    // every rank without carries. The large layout's file masks leave out
+    // the excluded squares.
+    const u32 all_files = (1u << board_width) - 1;
+    const auto files_of = [&](u32 files) {
+        S squares = static_cast<S>(files & all_files) * geometry.file_a_full;
+        if constexpr (is_large_v<S>) squares &= geometry.board_mask;
+        return squares;
+    };
+    const S open = files_of(~(pawn_files[white] | pawn_files[black]));
+    const S half_open[2] = {files_of(~pawn_files[white]), files_of(~pawn_files[black])};
     const S seventh = geometry.rank_masks[board_height - 2], second = geometry.rank_masks[1];
     i32 line = 15 * (popcount(open & file_sliders[white]) + popcount(seventh & rank_sliders[white])) +
                5 * popcount(half_open[white] & file_sliders[white]) -
@@ -312,9 +315,15 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
                15 * (popcount(open & file_sliders[black]) + popcount(second & rank_sliders[black]));
     for (int s = 0; s < 2; ++s) {
         const int sign = s == white ? 1 : -1;
-        if (popcount(file_sliders[s]) >= 2)
-            for (int f = 0; f < board_width; ++f)
+        if (popcount(file_sliders[s]) >= 2) {
+            u32 files_seen = 0;
+            for_each_square(file_sliders[s], [&](int q) {
+                const int f = file_of(q);
+                if ((files_seen >> f) & 1) return;
+                files_seen |= 1u << f;
                 if (popcount(geometry.file_masks[f] & file_sliders[s]) >= 2) line += 5 * sign;
+            });
+        }
         if (popcount(diagonal_sliders[s]) >= 2) {
             u32 diagonals_seen = 0, antidiagonals_seen = 0;
             for_each_square(diagonal_sliders[s], [&](int q) {
