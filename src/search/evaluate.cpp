@@ -442,18 +442,16 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
     for (int s = 0; s < 2; ++s) {
         const int o = s ^ 1;
         i32 loss = 0;
-        for_each_square(own[s] & nonroyal_attacks[o], [&](int q) {
-            const int t = b.square_piece[q];
-            if (!has_bit(nonroyal_attacks[s], q)) {
-                loss += ps.piece_value[t] / 8;
-                return;
-            }
+        const S attacked = own[s] & nonroyal_attacks[o];
+        for_each_square(attacked & ~nonroyal_attacks[s], [&](int q) { loss += ps.piece_value[b.square_piece[q]] / 8; });
+        if (const S defended = attacked & nonroyal_attacks[s])
             for (u32 present = present_types[o]; present; present &= present - 1) {
                 const int u = std::countr_zero(present);
-                const i32 difference = ps.piece_value[t] - ps.piece_value[u];
-                if (difference > 0 && has_bit(type_attacks[u][o], q)) loss += difference / 8;
+                for_each_square(defended & type_attacks[u][o], [&](int q) {
+                    const i32 difference = ps.piece_value[b.square_piece[q]] - ps.piece_value[u];
+                    if (difference > 0) loss += difference / 8;
+                });
             }
-        });
         hanging += s == white ? -loss : loss;
     }
 
