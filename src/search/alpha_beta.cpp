@@ -155,8 +155,8 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     }
 
     i32 scores[move_list_capacity];
-    i32 order[move_list_capacity];
-    order_moves(g, list, ply, hash_move, previous_move, scores, order);
+    score_moves(g, list, ply, hash_move, previous_move, scores);
+    score_order order(scores, list.count);
 
     i32 best = -mate_score;
     move best_move = hash_move;
@@ -166,7 +166,7 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     const bool checked_lately = was_in_check_lately(g);
 
     for (int i = 0; i < list.count; ++i) {
-        const int index = order[i];
+        const int index = order.next();
         const move m = list.moves[index];
         const i32 score = scores[index];
         const i32 child_alpha = i == 0 ? -high : -(low + 1);

@@ -42,23 +42,43 @@ i32 score_move(game* g, const board& b, move m, int ply, move hash_move, move co
 
 }  // namespace
 
-void sort_by_score(const i32* scores, i32* order, int count) {
+score_order::score_order(const i32* scores, int count) : count_(count) {
     // The index in the low bits makes every key distinct, so the order is
     // the same whatever the sorting method, and among equal scores the
     // larger index sorts first. Many equal scores (quiet moves) would make
     // an insertion sort quadratic.
-    u64 keys[move_list_capacity];
     for (int i = 0; i < count; ++i)
-        keys[i] = (static_cast<u64>(static_cast<u32>(scores[i]) ^ 0x80000000u) << 32) | static_cast<u32>(i);
-    std::sort(keys, keys + count, [](u64 a, u64 b) { return a > b; });
-    for (int i = 0; i < count; ++i) order[i] = static_cast<i32>(static_cast<u32>(keys[i]));
+        keys_[i] = (static_cast<u64>(static_cast<u32>(scores[i]) ^ 0x80000000u) << 32) | static_cast<u32>(i);
+}
+
+int score_order::next() {
+    // Most cut-offs come within the first moves.
+    constexpr int picks_by_scan = 2;
+    if (taken_ < picks_by_scan) {
+        int best = taken_;
+        for (int i = taken_ + 1; i < count_; ++i)
+            if (keys_[i] > keys_[best]) best = i;
+        std::swap(keys_[taken_], keys_[best]);
+    } else if (taken_ == picks_by_scan) {
+        std::sort(keys_ + taken_, keys_ + count_, [](u64 a, u64 b) { return a > b; });
+    }
+    return static_cast<i32>(static_cast<u32>(keys_[taken_++]));
+}
+
+void sort_by_score(const i32* scores, i32* order, int count) {
+    score_order sorted(scores, count);
+    for (int i = 0; i < count; ++i) order[i] = sorted.next();
+}
+
+void score_moves(game* g, const move_list& list, int ply, move hash_move, move previous_move, i32* scores) {
+    const board& b = g->board;
+    const move counter = previous_move ? g->counter_moves[counter_index(previous_move)][b.side_to_move] : 0;
+    for (int i = 0; i < list.count; ++i) scores[i] = score_move(g, b, list.moves[i], ply, hash_move, counter);
 }
 
 void order_moves(game* g, const move_list& list, int ply, move hash_move, move previous_move, i32* scores,
                  i32* order) {
-    const board& b = g->board;
-    const move counter = previous_move ? g->counter_moves[counter_index(previous_move)][b.side_to_move] : 0;
-    for (int i = 0; i < list.count; ++i) scores[i] = score_move(g, b, list.moves[i], ply, hash_move, counter);
+    score_moves(g, list, ply, hash_move, previous_move, scores);
     sort_by_score(scores, order, list.count);
 }
 

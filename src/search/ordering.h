@@ -14,8 +14,28 @@ inline constexpr i32 good_move_score = 999;
 // point of view (black's entries are stored negated).
 i32 piece_square_value(int type, int side, int square);
 
-// Ordering scores for the node's moves at the ply, and the order of their
-// indices, best first; among equal scores the later-generated move first.
+// Ordering scores for the node's moves at the ply.
+void score_moves(game* g, const move_list& list, int ply, move hash_move, move previous_move, i32* scores);
+
+// The indices by descending score, handed out one at a time, each index
+// before every earlier one of equal score. A node cut off after a few moves
+// should not pay for the order of the rest: the first few are picked by a
+// scan, and the remainder is sorted once it is reached. The keys are
+// distinct, so the sequence is that of a full sort.
+class score_order {
+public:
+    score_order(const i32* scores, int count);
+    // The next index; at most count calls.
+    int next();
+
+private:
+    u64 keys_[move_list_capacity];
+    int count_;
+    int taken_ = 0;
+};
+
+// Scores for the node's moves at the ply, and the order of their indices,
+// best first; among equal scores the later-generated move first.
 void order_moves(game* g, const move_list& list, int ply, move hash_move, move previous_move, i32* scores,
                  i32* order);
 

@@ -65,7 +65,6 @@ i32 search_quiescence_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     }
 
     i32 scores[move_list_capacity];
-    i32 order[move_list_capacity];
     i32 largest = -16000, gain = 0;
     for (int i = 0; i < list.count; ++i) {
         const move m = list.moves[i];
@@ -87,12 +86,13 @@ i32 search_quiescence_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
         if (largest <= 0) return best;
         if (best + gain + 500 < alpha) return best + gain + 500;
     }
-    sort_by_score(scores, order, list.count);
+    score_order order(scores, list.count);
 
     int not_illegal = list.count;
     for (int k = 0; k < list.count; ++k) {
-        const int i = order[k];
-        if (scores[i] < 0 && !in_check) continue;
+        const int i = order.next();
+        // The rest scores lower still.
+        if (scores[i] < 0 && !in_check) break;
         const move m = list.moves[i];
         make_move_layout<S>(g, m);
         prefetch_eval_cache_bucket(g->eval_cache, b.position_key);
