@@ -19,6 +19,8 @@ i32 rank_power_table[128];
 u8 diagonal_distance_table[128];
 i32 centre_distance_table[128];
 i32 side_square_map[2][128];
+king_zone<bitboard> king_zone_table_64[2][64];
+king_zone<large_bitboard> king_zone_table_128[2][128];
 
 namespace {
 
@@ -122,6 +124,13 @@ u32 large_board_terms(const game* g, const zone_distances& z, int t, int side, i
 
 void init_evaluation_tables(game* g) {
     build_king_safety_table();
+    for (int side = 0; side < 2; ++side) {
+        if (g->large_board_copy)
+            for (int k = 0; k < board_width * board_height; ++k)
+                king_zone_table_128[side][k] = king_zone_of(single_bit<large_bitboard>(k), side);
+        else
+            for (int k = 0; k < 64; ++k) king_zone_table_64[side][k] = king_zone_of(single_bit<bitboard>(k), side);
+    }
     build_piece_square_tables(g);
 }
 

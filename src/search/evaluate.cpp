@@ -47,23 +47,6 @@ inline i32 sum_over(S set, const i32* table) {
     return sum;
 }
 
-template <class S>
-struct king_zone {
-    S shelter;   // the row in front of the royal pieces
-    S ring;      // the squares around them
-    S extended;  // the ring and the row two ranks ahead
-};
-
-template <class S>
-king_zone<S> king_zone_of(S royals, int side) {
-    const int forward = side == white ? dir_n : dir_s;
-    const int back = side == white ? dir_s : dir_n;
-    const S band = royals | step_set(royals, dir_e) | step_set(royals, dir_w);
-    const S ahead = step_set(band, forward);
-    const S ring = ((band | step_set(band, back)) & ~royals) | ahead;
-    return {ahead, ring, ring | step_set(ahead, forward)};
-}
-
 // Doubled, advanced and passed: the pawn's own terms, from its side's view.
 template <class S>
 i32 pawn_structure(const piece_set& ps, int side, int type, int q, S same_pawns, S enemy_pawns) {
@@ -196,7 +179,10 @@ i16 evaluate_layout(game* g, int side, i32 alpha, i32 beta, evaluation_terms* te
     const i32 v = side == white ? d : -d;
     if (!terms && (v + 500 < alpha || v - 500 > beta) && n[white] > 2 && n[black] > 2) return to_score(v + tempo_bonus);
 
-    const king_zone<S> zone[2] = {king_zone_of(own[white] & royal, white), king_zone_of(own[black] & royal, black)};
+    const auto zone_of = [&](int s) {
+        return r[s] == 1 ? single_king_zone<S>(s, lowest_square(own[s] & royal)) : king_zone_of(own[s] & royal, s);
+    };
+    const king_zone<S> zone[2] = {zone_of(white), zone_of(black)};
 
     // Development: pieces still at home, and on the large layout pieces in
     // the way of a castling.
