@@ -147,6 +147,9 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
     const u8 board_flag = b.in_check;
     b.in_check = in_check;
     generate_moves(list, b, side);
+    // Moves that surely keep the royal pieces unattacked skip the check test.
+    const legality_shortcut<S> shortcut =
+        make_legality_shortcut<S>(b, side, !in_check && discoveries_only_along_lines(*b.pieces));
     b.in_check = board_flag;
     if (list.count == 0) {
         if (in_check) return adjust_score_for_ply(rules.checkmate_score, ply);
@@ -190,7 +193,7 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
 
         make_move_layout<S>(g, m);
         prefetch_transposition_bucket(g->transposition_table, b.position_key);
-        if (royals_attacked<S>(b, side)) {
+        if (!move_surely_legal(shortcut, m) && royals_attacked<S>(b, side)) {
             unmake_move_layout<S>(g);
             continue;
         }
