@@ -215,3 +215,11 @@ TEST(SearchDriver, RepeatedSearchesFromTheSameSeedCountTheSameNodes) {
     }
     EXPECT_EQ(counts[0], counts[1]);
 }
+
+// A Courier pawn promotes only to a Ferz, little more than a pawn: a passed
+// pawn one step from promoting must still be worth less than the Ferz.
+TEST(SearchDriver, PawnPromotesEvenToAWeakPiece) {
+    game_ptr g = search_game(setup_courier_chess, "12/9P2/k11/w11/12/12/11R/11K w - - 0 1");
+    ASSERT_TRUE(search_and_play_move(g.get(), 4));
+    EXPECT_TRUE(is_promotion(g->move_history[0])) << last_move_text(g.get()) << thinking_lines;
+}

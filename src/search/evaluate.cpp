@@ -57,10 +57,11 @@ i32 pawn_structure(const piece_set& ps, int side, int type, int q, S same_pawns,
     if (span & same_pawns & ~single_bit<S>(q)) term -= 5;
     if (!(span & enemy_pawns) || directions > 1) {
         term += 2 * rank_table[seen] / directions;
-        if (!(slot<S>(ps.passer_mask[side][q]) & enemy_pawns)) {
-            if constexpr (is_large_v<S>) term += rank_power_table[seen];
-            else term += ps.promotion_gain[type] * rank_power_table[seen] / 128;
-        }
+        // Scaled by what the pawn becomes on both layouts: a pawn that
+        // promotes only to a weak piece, worth its full rank power, would be
+        // worth more on its last rank but one than after promoting.
+        if (!(slot<S>(ps.passer_mask[side][q]) & enemy_pawns))
+            term += ps.promotion_gain[type] * rank_power_table[seen] / 128;
     }
     return term;
 }

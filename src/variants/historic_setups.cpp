@@ -25,7 +25,7 @@ game* setup_courier_chess() {
                         simple_piece("Man", "leap (0,1)|(1,1)", "M,m", "M"),
                         simple_piece("Wazir", "leap (0,1)", "W,w", "W"), white_pawn(0, rank_range_zone(8, 8), "F"),
                         black_pawn(0, rank_range_zone(1, 1), "F")});
-    set_piece_values(g, {{"R", 475}, {"B", 350}, {"M", 300}, {"N", 200}, {"W", 125}, {"E", 125}, {"F", 125},
+    set_piece_values(g, {{"R", 475}, {"B", 350}, {"M", 300}, {"N", 300}, {"W", 125}, {"E", 125}, {"F", 125},
                          {"P", 100}, {"p", 100}});
     complete_setup(g);
     store_variant_texts(g, "rnebmk1wbenr/1ppppp1pppp1/6f5/p5p4p/P5P4P/6F5/1PPPPP1PPPP1/RNEBMK1WBENR w - -", nullptr,
@@ -53,7 +53,7 @@ game* setup_shatranj() {
     add_piece_types(g, {knight(), with_xboard_letter(simple_piece("Elephant", alfil_leap, "E,e", "E"), 'B'), rook(),
                         with_xboard_letter(simple_piece("Ferz", ferz_leap, "F,f", "F"), 'Q'), king(flag_royal),
                         white_pawn(0, rank_range_zone(8, 8), "F"), black_pawn(0, rank_range_zone(1, 1), "F")});
-    set_piece_values(g, {{"F", 150}, {"R", 500}, {"E", 200}, {"N", 320}, {"P", 100}, {"p", 100}});
+    set_piece_values(g, {{"F", 150}, {"R", 500}, {"E", 125}, {"N", 320}, {"P", 100}, {"p", 100}});
     complete_setup(g);
     store_variant_texts(g, "rnekfenr/pppppppp/8/8/8/8/PPPPPPPP/RNEKFENR w - -", nullptr, "Shatranj");
     // A stalemated or bared King loses.
