@@ -160,6 +160,7 @@ TEST(SearchDriver, GameOverAtTheRootFollowsTheVariantRules) {
         {"chess stalemate", setup_chess, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},
         {"xiangqi stalemate", setup_xiangqi, "4k4/R8/9/9/9/9/9/9/3R1R3/3K5 b - - 0 1", true},
         {"shatranj stalemate", setup_shatranj, "7k/5R2/6K1/8/8/8/8/8 b - - 0 1", true},
+        {"shatranj stalemate with a blocked pawn", setup_shatranj, "7k/5K2/6F1/8/8/p7/P7/8 b - - 0 1", true},
         {"shatranj bare king", setup_shatranj, "7k/8/8/8/8/8/8/R3K3 b - - 0 1", true},
         {"bare kings draw", setup_shatranj, "7k/8/8/8/8/8/8/4K3 w - - 0 1", false},
     };
@@ -170,6 +171,16 @@ TEST(SearchDriver, GameOverAtTheRootFollowsTheVariantRules) {
         EXPECT_EQ(decisive_result, c.decisive ? 1 : 0);
         EXPECT_EQ(g->ply_count, 0u);
     }
+}
+
+// Just bared, the King takes the last Ferz: both kings bare is a draw, the
+// same rule at the root as in the search.
+TEST(SearchDriver, BaredKingStillMovesAndBaresTheOtherForADraw) {
+    game_ptr g = search_game(setup_shatranj, "8/8/8/4Kf2/8/6k1/8/8 w - - 0 1");
+    ASSERT_TRUE(search_and_play_move(g.get(), 3));
+    EXPECT_EQ(last_move_text(g.get()), "Ke5xf5");
+    EXPECT_FALSE(search_and_play_move(g.get(), 3));
+    EXPECT_EQ(decisive_result, 0);
 }
 
 TEST(SearchDriver, OccupiedFlagSquaresEndTheGame) {

@@ -157,6 +157,18 @@ void score_root_moves(game* g, root_moves& root, const transposition_entry* root
     }
 }
 
+bool can_bare_the_other_side(game* g, const root_moves& root) {
+    const int side = g->board.side_to_move;
+    for (int i = 0; i < root.list.count; ++i) {
+        if (root.result[i] == illegal_root_score) continue;
+        make_move(g, root.list.moves[i]);
+        const bool bare = evaluate_lone_king_rule(g, side) == 0;
+        unmake_move(g);
+        if (bare) return true;
+    }
+    return false;
+}
+
 // Whether the game is over before the search; decisive_result tells how.
 bool game_over_at_root(game* g, const root_moves& root) {
     const int side = g->board.side_to_move;
@@ -173,6 +185,9 @@ bool game_over_at_root(game* g, const root_moves& root) {
     }
     const int r = evaluate_lone_king_rule(g, side ^ 1);
     if (r != -1) {
+        // Just left with its royal pieces alone, the side still has its move,
+        // as in the search: taking the last piece of the other side draws.
+        if (r != 0 && can_bare_the_other_side(g, root)) return false;
         decisive_result = r != 0;
         return true;
     }
