@@ -70,6 +70,11 @@ S exchange_attackers(const board& b, move m, const exchange_sets<S>& x, int targ
             attackers |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, target) & pieces;
         if (cd & has_leaper) {
             const movement_descriptor md = ps.move_descriptor[t];
+            // A reversible leap is looked up backwards from the target.
+            if (!(cd & side_dependent) && !(md & (has_second_leg | has_mask)) && leaper_reversible[leaper_index(md)]) {
+                attackers |= leaper_table<S>(0, leaper_index(md))[target] & pieces;
+                continue;
+            }
             S group = pieces & ~attackers;
             while (group) {
                 const int p = pop_first_square(group);
