@@ -42,25 +42,42 @@ void place_exchange(exchange_sets<S>& x, move_element e) {
     x.type[element_type(e)] |= bit;
 }
 
-// The type on an occupied square once the first move is made.
-inline int type_after_move(const board& b, move m, int square) {
+// The squares and types the first move puts pieces on, unpacked once.
+struct first_move_drops {
+    int count = 0;
+    int square[3];
+    int type[3];
+};
+
+inline first_move_drops drops_of(move m) {
+    first_move_drops d;
     const int pickups = pickup_count(m), drops = drop_count(m);
-    for (int i = pickups + drops - 1; i >= pickups; --i) {
+    for (int i = pickups; i < pickups + drops; ++i) {
         const move_element e = move_element_at(m, i);
-        if (element_square(e) == square) return element_type(e);
+        d.square[d.count] = element_square(e);
+        d.type[d.count++] = element_type(e);
     }
+    return d;
+}
+
+// The type on an occupied square once the first move is made; of two drops
+// on one square the later counts.
+inline int type_after_move(const board& b, const first_move_drops& d, int square) {
+    for (int i = d.count - 1; i >= 0; --i)
+        if (d.square[i] == square) return d.type[i];
     return b.square_piece[square];
 }
 
 // Every piece of either colour that could capture on the target.
 template <class S>
-S exchange_attackers(const board& b, move m, const exchange_sets<S>& x, int target, S occupancy) {
+S exchange_attackers(const board& b, const first_move_drops& drops, const exchange_sets<S>& x, int target,
+                      S occupancy) {
     const piece_set& ps = *b.pieces;
     const S all = x.side[0] | x.side[1];
     S candidates = all & reach_table<S>()[target];
     S attackers = 0;
     while (candidates) {
-        const int t = type_after_move(b, m, first_square(candidates));
+        const int t = type_after_move(b, drops, first_square(candidates));
         const S pieces = all & x.type[t];
         candidates &= ~x.type[t];
         const movement_descriptor cd = ps.capture_descriptor[t];
@@ -111,10 +128,11 @@ i32 static_exchange(const board& b, move m) {
     const int target = move_to_square(m);
     const S target_bit = single_bit<S>(target);
     const S occupancy = x.side[0] | x.side[1] | target_bit;
-    S attackers = exchange_attackers<S>(b, m, x, target, occupancy);
+    const first_move_drops placed = drops_of(m);
+    S attackers = exchange_attackers<S>(b, placed, x, target, occupancy);
     if (!attackers) return gain[0];
 
-    int on_target = type_after_move(b, m, target);
+    int on_target = type_after_move(b, placed, target);
     int d = 0;
     for (;;) {
         gain[d + 1] = ps.piece_value[on_target] - gain[d];
@@ -128,7 +146,7 @@ i32 static_exchange(const board& b, move m) {
         }
         if (attacker < 0) break;
         const S attacker_bit = single_bit<S>(attacker);
-        const int attacker_type = type_after_move(b, m, attacker);
+        const int attacker_type = type_after_move(b, placed, attacker);
         x.side[side] = (x.side[side] & ~attacker_bit) | target_bit;
         x.side[side ^ 1] &= ~target_bit;
         x.type[attacker_type] &= ~attacker_bit;
