@@ -94,6 +94,7 @@ void init_attack_tables_128() {
         band.shift_in = first * w;
         band.shift_out = (ranks - 1) * w;
         band.mask = (1u << ranks) - 1;
+        band.narrow = ranks * w <= 64;
         band.multiplier = 0;
         for (int j = 0; j < ranks; ++j) band.multiplier |= single_bit<large_bitboard>((ranks - 1 - j) * w + j);
     }

@@ -50,6 +50,7 @@ struct column_band {
     int shift_out;  // top rank of the band times the files
     unsigned mask;  // the band's ranks as bits
     int first_rank;
+    bool narrow;    // a later band that fits one word: a 64-bit product gives its bits
     large_bitboard multiplier;
 };
 extern column_band column_bands[16];
@@ -115,8 +116,11 @@ inline unsigned gather_file_occupancy(large_bitboard occupancy, int file) {
     unsigned o = static_cast<unsigned>((column * first.multiplier) >> first.shift_out) & first.mask;
     for (int i = 1; i < column_band_count; ++i) {
         const column_band& band = column_bands[i];
-        o |= (static_cast<unsigned>(((column >> band.shift_in) * band.multiplier) >> band.shift_out) & band.mask)
-             << band.first_rank;
+        const large_bitboard part = column >> band.shift_in;
+        const unsigned bits = band.narrow
+                                  ? static_cast<unsigned>((low_word(part) * low_word(band.multiplier)) >> band.shift_out)
+                                  : static_cast<unsigned>((part * band.multiplier) >> band.shift_out);
+        o |= (bits & band.mask) << band.first_rank;
     }
     return o;
 }
