@@ -14,6 +14,8 @@ bitboard reach_table_64[64];
 large_bitboard reach_table_128[128];
 bitboard queen_lines_64[64];
 large_bitboard queen_lines_128[128];
+bitboard direction_lines_64[4][64];
+large_bitboard direction_lines_128[4][128];
 
 namespace {
 
@@ -106,6 +108,7 @@ void build_super_piece_reach() {
     for (int s = 0; s < 64; ++s) {
         bitboard reach = line_attacks<bitboard>(slider_attacks, 15, 0, s);
         queen_lines_64[s] = reach;
+        for (int d = 0; d < 4; ++d) direction_lines_64[d][s] = line_attacks<bitboard>(slider_attacks, 1u << d, 0, s);
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_64[0][t][s];
         reach_table_64[s] = reach & board_mask_64;
     }
@@ -119,6 +122,8 @@ void build_super_piece_reach() {
     for (int s = 0; s < squares; ++s) {
         large_bitboard reach = line_attacks<large_bitboard>(slider_attacks, 15, 0, s);
         queen_lines_128[s] = reach;
+        for (int d = 0; d < 4; ++d)
+            direction_lines_128[d][s] = line_attacks<large_bitboard>(slider_attacks, 1u << d, 0, s);
         for (int t = 0; t < leaper_count; ++t) reach |= leaper_tables_128[0][t][s];
         reach_table_128[s] = reach & board_mask_128;
     }

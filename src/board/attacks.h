@@ -67,6 +67,27 @@ inline const S* queen_lines() {
     if constexpr (is_large_v<S>) return queen_lines_128;
     else return queen_lines_64;
 }
+// The same per line direction (H, V, D, A): every lookup along a direction
+// from a square stays inside its line.
+extern bitboard direction_lines_64[4][64];
+extern large_bitboard direction_lines_128[4][128];
+
+template <class S>
+inline const S* direction_lines(int direction) {
+    if constexpr (is_large_v<S>) return direction_lines_128[direction];
+    else return direction_lines_64[direction];
+}
+
+// The directions among the given ones (bits as in line_attacks) whose line
+// through the square holds one of the pieces: a lookup along the others
+// cannot find any of them.
+template <class S>
+inline u32 directions_towards(u32 dirs, S pieces, int square) {
+    u32 towards = 0;
+    for (u32 d = dirs; d; d &= d - 1)
+        if (pieces & direction_lines<S>(std::countr_zero(d))[square]) towards |= d & -d;
+    return towards;
+}
 
 void init_attack_tables_64();
 void init_attack_tables_128();

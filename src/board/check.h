@@ -21,8 +21,8 @@ inline bool is_square_attacked(const board& b, int target, int attacker, S candi
         const S pieces = candidates & slot<S>(b.type_set[t]);
         candidates &= ~pieces;
         const movement_descriptor cd = ps.capture_descriptor[t];
-        if ((cd & slider_dirs_mask) && (line_attacks<S>(slider_captures, cd & 15, occupancy, target) & pieces))
-            return true;
+        if (const u32 dirs = directions_towards<S>(cd & slider_dirs_mask, pieces, target))
+            if (line_attacks<S>(slider_captures, dirs, occupancy, target) & pieces) return true;
         if ((cd & hopper_dirs_mask) && (line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, target) & pieces))
             return true;
         if (const int index = stepper_index(cd)) {

@@ -82,7 +82,8 @@ S exchange_attackers(const board& b, const first_move_drops& drops, const exchan
         candidates &= ~x.type[t];
         const movement_descriptor cd = ps.capture_descriptor[t];
         if (const int index = stepper_index(cd)) attackers |= stepper_reverse<S>(index)[target] & pieces;
-        if (cd & slider_dirs_mask) attackers |= line_attacks<S>(slider_captures, cd & 15, occupancy, target) & pieces;
+        if (const u32 dirs = directions_towards<S>(cd & slider_dirs_mask, pieces, target))
+            attackers |= line_attacks<S>(slider_captures, dirs, occupancy, target) & pieces;
         if (cd & hopper_dirs_mask)
             attackers |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, target) & pieces;
         if (cd & has_leaper) {
