@@ -12,6 +12,7 @@
 #include "frontend_fixture.h"
 #include "variant_checks.h"
 #include "variants/setups.h"
+#include "variants/variant_file.h"
 #include "xboard/commands.h"
 #include "xboard/protocol.h"
 #include "xboard/user_move.h"
@@ -79,6 +80,19 @@ TEST_F(XBoardInterop, VariantsXBoardDoesNotKnowNameTheirBoardAndTheVariantTheyBu
         if (c.option) run(handle_option, std::string("option Variant fairy selects=") + c.option);
         EXPECT_EQ(setup_line(run(handle_variant, c.line)), c.setup);
     }
+}
+
+// A value that holds another option's name sets only its own option.
+TEST_F(XBoardInterop, OptionValuesNeverSetAnotherOption) {
+    current_setup = fairy_setup = setup_chess;
+    const std::string path = "/nowhere/Variant fairy selects=Grand/Load variants.ini";
+    const std::string said = run(handle_option, "option Variant configuration file=" + path);
+    EXPECT_EQ(variant_file_path, path);
+    EXPECT_EQ(fairy_setup, setup_chess);
+    EXPECT_EQ(said.find("feature done=0"), std::string::npos) << said;
+    run(handle_option, "option Variant fairy selects=Grand");
+    EXPECT_EQ(fairy_setup, setup_grand_chess);
+    variant_file_path.clear();
 }
 
 TEST_F(XBoardInterop, JanusAndBurmeseAreOfferedByTheNamesXBoardSends) {

@@ -22,7 +22,7 @@ namespace vexlar {
 
 using enum match_kind;
 
-const command_row command_table[43] = {
+const command_row command_table[45] = {
     {exact, "xboard", nullptr, handle_xboard},
     {words, "protover", nullptr, handle_protover},
     {words, "accepted", nullptr, ignore_command},
@@ -65,6 +65,10 @@ const command_row command_table[43] = {
     {exact, "quit", nullptr, handle_quit},
     {exact, "board", nullptr, handle_board},
     {exact, "moves", nullptr, handle_moves},
+    // While thinking or pondering the input handlers pause the search; with
+    // nothing running there is nothing to pause, and the lines are no moves.
+    {words, "pause", nullptr, ignore_command},
+    {words, "resume", nullptr, ignore_command},
     {anything, "", nullptr, handle_move_text},
 };
 

@@ -16,6 +16,14 @@ namespace {
 
 bool has(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
 
+// The interface sends "option NAME" or "option NAME=VALUE": the name begins
+// the text, so that a value (a path, a variant name) never sets another option.
+bool names_option(const char* text, const char* name) {
+    const std::size_t n = std::strlen(name);
+    return std::strncmp(text, name, n) == 0 &&
+           (text[n] == '=' || text[n] == 0 || std::isspace(static_cast<unsigned char>(text[n])));
+}
+
 void resend_option_lines() {
     send_to_gui("feature done=0\n");
     send_variant_options();
@@ -53,13 +61,13 @@ std::string trimmed_value(const char* text) {
 
 void handle_option(const char* line) {
     const char* rest = text_from(line, 8);
-    if (has(rest, "Load variants")) resend_option_lines();
-    if (has(rest, "Variant configuration file")) {
+    if (names_option(rest, "Load variants")) resend_option_lines();
+    if (names_option(rest, "Variant configuration file")) {
         variant_file_path = trimmed_value(text_from(line, 35));
         read_variant_names(variant_file_path.c_str());
         if (resend_options) resend_option_lines();
     }
-    if (has(rest, "Variant fairy selects")) {
+    if (names_option(rest, "Variant fairy selects")) {
         const char* choice = text_from(line, 29);
         const char* value = text_from(line, 30);
         if (const variant_setup built_in = built_in_fairy_choice(choice, line)) {
@@ -77,7 +85,7 @@ void handle_option(const char* line) {
             if (current_was_fairy) current_setup = fairy_setup;
         }
     }
-    if (has(rest, "Variant seirawan selects")) {
+    if (names_option(rest, "Variant seirawan selects")) {
         const char* choice = text_from(line, 32);
         seirawan_setup = has(choice, "None")            ? nullptr
                          : has(choice, "Pocket Knight") ? setup_pocket_knight_chess
