@@ -85,12 +85,18 @@ void fuzz_layout(int files, int ranks, const std::vector<std::string>& seeds, u3
         const std::string text =
             mutator.below(8) ? mutator.mutate(seeds[mutator.below(static_cast<int>(seeds.size()))])
                              : mutator.random_bytes();
+        const board before = g->board;
         captured_errors.clear();
-        parse_fen(g.get(), text.c_str());
+        const bool accepted = parse_fen(g.get(), text.c_str());
         SCOPED_TRACE("case " + std::to_string(i) + ": \"" + text.substr(0, 200) + "\"");
         ASSERT_TRUE(position_is_consistent(*g));
-        if (!captured_errors.empty()) {
-            ASSERT_EQ(captured_errors.rfind("Error: unknown piece type '", 0), 0u);
+        // A refused text says why and leaves the position as it was.
+        ASSERT_EQ(accepted, captured_errors.empty());
+        if (!accepted) {
+            ASSERT_EQ(captured_errors.rfind("Error: ", 0), 0u);
+            const bool kept = g->board.large_board ? same_pieces<large_bitboard>(before, g->board)
+                                                   : same_pieces<bitboard>(before, g->board);
+            ASSERT_TRUE(kept);
         }
 
         const board read = g->board;

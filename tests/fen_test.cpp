@@ -172,30 +172,40 @@ TEST(FenReader, PartnerFileSidesFollowTheKing) {
     EXPECT_TRUE(position_is_consistent(*g));
 }
 
-TEST(FenReader, UnknownLetterStopsAndReports) {
+// What a refused text must leave as it was: the position and the game's
+// history with it.
+struct game_state {
+    std::string fen;
+    u64 key = 0, plies = 0;
+    int clock = 0;
+
+    explicit game_state(game* g)
+        : fen(format_fen(g, nullptr)), key(g->board.position_key), plies(g->ply_count),
+          clock(g->halfmove_history[g->ply_count]) {}
+    bool operator==(const game_state&) const = default;
+};
+
+TEST(FenReader, UnknownLetterIsRefusedAndReported) {
     game_ptr g = chess();
     for (const char* fen : {"rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 5 1",
                             "rnbqkbnr/pppp*ppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 5 1"}) {
         SCOPED_TRACE(fen);
         parse_fen(g.get(), (std::string(start_board) + " w KQkq - 9 1").c_str());
+        make_move(g.get(), make_quiet_move(5, 0, sq("e2"), sq("e4")));
+        const game_state before(g.get());
         captured_errors.clear();
-        parse_fen(g.get(), fen);
+        EXPECT_FALSE(parse_fen(g.get(), fen));
         EXPECT_EQ(captured_errors,
                   std::string("Error: unknown piece type '") + fen[13] + "' (bad FEN " + fen + ")\n");
-        const board& b = g->board;
-        // The eight pieces of the last rank and four pawns stay; nothing after.
-        EXPECT_EQ(b.side_set[1].small, 0xFF0F000000000000ULL);
-        EXPECT_EQ(b.side_set[0].small, 0u);
-        EXPECT_EQ(b.side_to_move, 0);
-        EXPECT_EQ(g->halfmove_history[0], 0);
+        EXPECT_EQ(game_state(g.get()), before);
         EXPECT_TRUE(position_is_consistent(*g));
         EXPECT_TRUE(survives_later_use(g.get()));
     }
-    // Without a hook the reading stops all the same.
+    // Without a hook the text is refused all the same.
     g->error_output = nullptr;
-    parse_fen(g.get(), "rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 5 1");
-    EXPECT_EQ(g->board.side_set[0].small, 0u);
-    EXPECT_EQ(g->board.side_to_move, 0);
+    const game_state before(g.get());
+    EXPECT_FALSE(parse_fen(g.get(), "rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 5 1"));
+    EXPECT_EQ(game_state(g.get()), before);
 }
 
 TEST(FenReader, CachedSumsMatchThePieces) {
@@ -259,61 +269,63 @@ TEST(FenWriter, MoveNumberCountsFromThePositionRead) {
 
 // --- bad input -------------------------------------------------------------
 
-TEST(FenBadInput, NothingIsWrittenPastTheBoard) {
+// A board field must give every square of the board exactly once: ranks of
+// the board's width, as many as it has. Any other text is refused whole, so
+// that no piece lands on a square of another rank or off the board, and the
+// game in progress goes on.
+TEST(FenBadInput, BoardFieldsThatDoNotFillTheBoardAreRefused) {
     struct case_ {
         int files, ranks;
         const char* fen;
-        const char* white;  // white's piece that must result; the overlong rank shifts the ranks below
+        const char* error;  // empty: the text is read
     };
     const case_ cases[] = {
-        {8, 8, "rnbqkbnrQQ/8/8/8/8/8/8/4K3 w - -", "g1"},
-        {8, 8, "19191919Q/8/8/8/8/8/8/4K3 w - -", ""},
-        {10, 8, "10Q/10/10/10/10/10/10/4K5 w - -", "f1"},
-        {10, 8, "9kQQQQQQQQQQQQQQQQQQQQ/10/10/10/10/10/10/4K5 w - -", "e3"},
-        {16, 8, "16K/16/16/16/16/16/16/16 w - -", ""},
-        {16, 8, "15kQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ w - -", ""},
+        {8, 8, "rnbqkbnrQQ/8/8/8/8/8/8/4K3 w - -", "FEN rank 1 from the top has 10 squares, the board has 8 files"},
+        {8, 8, "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+         "FEN rank 2 from the top has 9 squares, the board has 8 files"},
+        {8, 8, "19191919Q/8/8/8/8/8/8/4K3 w - -", "FEN rank 1 from the top has 77 squares, the board has 8 files"},
+        {8, 8, "4k3/8/8/8/8/8/8/4K2 w - -", "FEN rank 8 from the top has 7 squares, the board has 8 files"},
+        {8, 8, "4k3/8/8//8/8/8/4K3 w - -", "FEN rank 4 from the top has 0 squares, the board has 8 files"},
+        {8, 8, "8/8/8/8/8/8/8/4K3/k7 b - - 3", "FEN has 9 ranks, the board has 8"},
+        {8, 8, "4k3/8/8/8/8/8/4K3 w - -", "FEN has 7 ranks, the board has 8"},
+        {8, 8, "", "FEN has 0 ranks, the board has 8"},
+        {8, 8, "[Nn] w - -", "FEN has 0 ranks, the board has 8"},
+        {8, 8, "garbage", "unknown piece type 'g'"},
+        // The orthodox start given to a board of ten files.
+        {10, 8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "FEN rank 1 from the top has 8 squares, the board has 10 files"},
+        {10, 8, "10/10/10/10/10/10/kp8/RRRRRRRRRRRR w - -", "FEN rank 8 from the top has 12 squares, the board has 10 files"},
+        {10, 8, "10/10/10/10/10/10/10/4K5/k9/k9 b - - 3", "FEN has 10 ranks, the board has 8"},
+        {16, 8, "16K/16/16/16/16/16/16/16 w - -", "FEN rank 1 from the top has 17 squares, the board has 16 files"},
+        {16, 8, "15kQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ w - -",
+         "FEN rank 1 from the top has 56 squares, the board has 16 files"},
+        // What fills the board is read: a "/" after the last rank, runs of
+        // ten and more.
+        {8, 8, "4k3/8/8/8/8/8/8/4K3/ w - - 0 1", ""},
+        {10, 8, "4k5/10/10/10/10/10/10/1p7K w - - 0 1", ""},
+        {16, 8, "k15/16/16/16/16/16/16/15K w - - 0 1", ""},
     };
+    captured_errors.clear();
     for (const case_& c : cases) {
         SCOPED_TRACE(c.fen);
         game_ptr g = chess(c.files, c.ranks);
-        parse_fen(g.get(), c.fen);
-        large_bitboard expected = 0;
-        if (*c.white) expected = squares({c.white});
-        EXPECT_EQ(g->board.side_set[0].large & squares_of_board<large_bitboard>(), expected);
+        parse_fen(g.get(), c.files == 8    ? "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"
+                           : c.files == 10 ? "4k5/10/10/10/10/10/10/4K5 b - - 4 9"
+                                           : "k15/16/16/16/16/16/16/K15 w - - 2 5");
+        ASSERT_TRUE(captured_errors.empty()) << captured_errors;
+        const game_state before(g.get());
+        const bool read = parse_fen(g.get(), c.fen);
+        EXPECT_EQ(read, !*c.error);
+        if (*c.error) {
+            EXPECT_EQ(captured_errors, std::string("Error: ") + c.error + " (bad FEN " + c.fen + ")\n");
+            EXPECT_EQ(game_state(g.get()), before);
+        } else {
+            EXPECT_EQ(captured_errors, "");
+            EXPECT_NE(game_state(g.get()), before);
+        }
         EXPECT_TRUE(position_is_consistent(*g));
         EXPECT_TRUE(survives_later_use(g.get()));
-    }
-}
-
-TEST(FenBadInput, OverlongRankTakesTheSquareItRunsInto) {
-    game_ptr g = chess();
-    // The ninth pawn of the seventh rank lands on a8, where a rook stood.
-    parse_fen(g.get(), "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    const board& b = g->board;
-    EXPECT_EQ(b.square_piece[sq("a8")], 6);
-    EXPECT_EQ(b.type_set[2].small & 0xFF00000000000000ULL, squares64({"h8"}));
-    EXPECT_EQ(b.material[1], 9 * 100 + 2 * 320 + 2 * 325 + 500 + 950);
-    EXPECT_TRUE(position_is_consistent(*g));
-
-    game_ptr large = chess(10, 8);
-    parse_fen(large.get(), "10/10/10/10/10/10/kp8/RRRRRRRRRRRR w - -");
-    EXPECT_EQ(large->board.side_set[0].large, squares({"a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "i1", "j1",
-                                                       "a2", "b2"}));
-    EXPECT_EQ(large->board.side_set[1].large, 0u);
-    EXPECT_TRUE(position_is_consistent(*large));
-}
-
-TEST(FenBadInput, ExtraRanksAreDroppedNotReadAsFields) {
-    for (const auto& [files, ranks, fen] :
-         {std::tuple{8, 8, "8/8/8/8/8/8/8/4K3/k7 b - - 3"}, std::tuple{10, 8, "10/10/10/10/10/10/10/4K5/k9/k9 b - - 3"}}) {
-        SCOPED_TRACE(fen);
-        game_ptr g = chess(files, ranks);
-        parse_fen(g.get(), fen);
-        EXPECT_EQ(g->board.side_set[1].large, 0u);
-        EXPECT_EQ(popcount(g->board.side_set[0].large), 1);
-        EXPECT_EQ(g->board.side_to_move, 1);
-        EXPECT_EQ(g->halfmove_history[0], 3);
-        EXPECT_TRUE(position_is_consistent(*g));
+        captured_errors.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/castling.h"
 #include "board/game.h"
@@ -249,11 +250,68 @@ void parse_fen_layout(game* g, const char* text) {
 
 }  // namespace
 
-void parse_fen(game* g, const char* text) {
-    if (!g || !text) return;
+std::string check_fen_board(const game* g, const char* text) {
+    if (!g || !text) return "no position";
+    const int width = g->board.large_board ? board_width : 8;
+    const int height = g->board.large_board ? board_height : 8;
+    char reason[160];
+    int rank = 0, filled = 0;
+    bool rank_open = false;
+    const char* p = text;
+    // A rank is checked when it ends, so that it is named by its number on
+    // the board, counted from the top as the text gives them.
+    auto rank_fits = [&]() {
+        ++rank;
+        if (filled == width) return true;
+        std::snprintf(reason, sizeof reason, "FEN rank %d from the top has %d squares, the board has %d files", rank,
+                      filled, width);
+        return false;
+    };
+    for (; *p && *p != ' ' && *p != '['; ++p) {
+        const char c = *p;
+        if (c == '/') {
+            if (!rank_fits()) return reason;
+            filled = 0;
+            rank_open = false;
+            continue;
+        }
+        rank_open = true;
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            int run = c - '0';
+            if (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) run = 10 + (*++p - '0');
+            filled += run;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) && find_type_by_symbol(g->piece_set, c) >= 0) {
+            ++filled;
+        } else {
+            std::snprintf(reason, sizeof reason, "unknown piece type '%c'", c);
+            return reason;
+        }
+        // Keeps the count of an absurd rank from overflowing.
+        if (filled > 1000000) filled = 1000000;
+    }
+    // A "/" after the last rank adds no rank.
+    if (rank_open && !rank_fits()) return reason;
+    if (rank != height) {
+        std::snprintf(reason, sizeof reason, "FEN has %d ranks, the board has %d", rank, height);
+        return reason;
+    }
+    return {};
+}
+
+bool parse_fen(game* g, const char* text) {
+    if (!g || !text) return false;
+    // A text that does not describe the board's squares is refused as a
+    // whole: read in part it would replace the game in progress with a
+    // position that has pieces on the wrong squares or none at all.
+    const std::string problem = check_fen_board(g, text);
+    if (!problem.empty()) {
+        if (g->error_output) g->error_output("Error: %s (bad FEN %s)\n", problem.c_str(), text);
+        return false;
+    }
     if (g->variant_castling_taken) restore_castling_definitions(g->variant_castling);
     if (g->board.large_board) parse_fen_layout<large_bitboard>(g, text);
     else parse_fen_layout<bitboard>(g, text);
+    return true;
 }
 
 namespace {
