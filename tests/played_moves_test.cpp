@@ -35,3 +35,24 @@ TEST(PlayedMoves, MatePromotionAndDropComeOutAsMoveLines) {
         EXPECT_EQ(engine.wait_for_exit(60s), 0);
     }
 }
+
+// In Burmese chess the side left without a move loses: the engine stalemates
+// to win, and then, to move for the stalemated side, announces its loss.
+TEST(PlayedMoves, BurmeseStalemateIsPlayedForAndCountsAsALoss) {
+    engine_process engine(VEXLAR_PROGRAM);
+    for (const char* line : {"xboard", "protover 2", "variant burmese", "force",
+                             "setboard k7/2K5/8/4N3/8/8/8/8 w - - 0 1", "sd 3", "go"})
+        engine.send(line);
+    const auto move =
+        engine.read_until([](const std::string& line) { return line.rfind("move ", 0) == 0; }, 60s);
+    ASSERT_TRUE(move) << engine.transcript();
+    // A King and a Knight cannot mate; only the stalemate wins.
+    EXPECT_EQ(move->back(), "move e5c6 ");
+    engine.send("force");
+    engine.send("go");
+    const auto result = engine.read_until([](const std::string& line) { return line.find('{') != std::string::npos; }, 60s);
+    ASSERT_TRUE(result) << engine.transcript();
+    EXPECT_EQ(result->back(), "1-0 {White mates}");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_for_exit(60s), 0);
+}

@@ -35,6 +35,8 @@ TEST(SearchDriver, FindsMatesAndRuleWinsInSeveralVariants) {
          15998},
         {"xiangqi double cannon", setup_xiangqi, "3aka3/9/9/9/9/9/9/9/C8/3KC4 w - - 0 1", 3, "Ca2-e2", 16000},
         {"shatranj bare king", setup_shatranj, "7k/8/8/8/8/8/f7/R3K3 w - - 0 1", 3, "Ra1xa2", 16000},
+        // A King and a Knight cannot mate: stalemating is the only win.
+        {"burmese stalemate", setup_burmese_chess, "k7/2K5/8/4N3/8/8/8/8 w - - 0 1", 3, "Ne5-c6", 16000},
         {"pocket knight drop", setup_pocket_knight_chess, "6rk/6pp/8/8/8/8/8/K7[N] w - - 0 1", 3, "N@f7", 16000},
         {"capablanca chancellor", setup_capablanca_chess, "9k/8pp/10/10/10/10/10/C8K w - - 0 1", 3, "Ca1-a8",
          16000},
@@ -160,6 +162,7 @@ TEST(SearchDriver, GameOverAtTheRootFollowsTheVariantRules) {
         {"chess stalemate", setup_chess, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},
         {"xiangqi stalemate", setup_xiangqi, "4k4/R8/9/9/9/9/9/9/3R1R3/3K5 b - - 0 1", true},
         {"shatranj stalemate", setup_shatranj, "7k/5R2/6K1/8/8/8/8/8 b - - 0 1", true},
+        {"burmese stalemate", setup_burmese_chess, "k7/2K5/2N5/8/8/8/8/8 b - - 0 1", true},
         {"shatranj stalemate with a blocked pawn", setup_shatranj, "7k/5K2/6F1/8/8/p7/P7/8 b - - 0 1", true},
         {"shatranj bare king", setup_shatranj, "7k/8/8/8/8/8/8/R3K3 b - - 0 1", true},
         {"bare kings draw", setup_shatranj, "7k/8/8/8/8/8/8/4K3 w - - 0 1", false},

@@ -251,7 +251,8 @@ TEST(BurmeseChess, StartsWithOnlyPawnsOnTheBoardAndDropsFirst) {
         EXPECT_EQ(b.holdings[t][1], count) << letter;
     }
     EXPECT_TRUE(b.rule_flags & rule_drops_first);
-    EXPECT_EQ(g->rule_scores.stalemate_score, 0);
+    // The side left without a move loses, as in Xiangqi.
+    EXPECT_EQ(g->rule_scores.stalemate_score, -16000);
 
     // While a piece is in hand only drops are generated.
     for (const move m : legal_moves_of(g.get())) EXPECT_TRUE(is_drop_shape(m));

@@ -91,6 +91,9 @@ game* setup_burmese_chess() {
     build_super_piece_reach();
     store_variant_texts(g, "8/8/4pppp/pppp4/4PPPP/PPPP4/8/8[KFRREENNkfrreenn] w - - 0 1",
                         "(PN.R.FE..............Kpn.r.fe..............k) 8x8+6_bughouse", "Burmese chess");
+    // The side left without a move loses, stalemated or not, in the search
+    // and in the result line alike.
+    g->rule_scores.stalemate_score = -16000;
     set_rule_flags(g, rule_drops_first);
     return g;
 }
