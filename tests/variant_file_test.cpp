@@ -257,6 +257,15 @@ TEST(VariantFile, BadSectionsAreRefused) {
         {"128 zones", section(many_zones + "Zone: last = h8\n"), true},
         {"129 zones", section(many_zones + "Zone: one = h8\nZone: two = h8\n"), false},
         {"leaper tables run out", section(many_leaps), false},
+        {"a misspelt movement", section("Piece: Ghost\nMove: leep (2,1)\nSymbol: \"G\" \"G,g\"\n"), false},
+        {"a misspelt capture", section("Piece: Ghost\nMove: leap (2,1)\nCapture: sldie (H,V)\nSymbol: \"G\" \"G,g\"\n"),
+         false},
+        {"a misspelt special move", section("Zone: z = a2\nPiece: Ghost\nMove: leap (2,1)\nSpecial: z, stp 2N\n"
+                                            "Symbol: \"G\" \"G,g\"\n"),
+         false},
+        {"a leap without its vector", section("Piece: Ghost\nMove: leap\nSymbol: \"G\" \"G,g\"\n"), false},
+        {"a movement line without text", section("Piece: Ghost\nMove:\nSymbol: \"G\" \"G,g\"\n"), false},
+        {"no movement, said so", section("Piece: Ghost\nMove: none\nCapture: leap (1,1)\nSymbol: \"G\" \"G,g\"\n"), true},
         {"no start position", section("", "Board: 8x8\n", ""), false},
         {"start position with a long rank", section("", "Board: 8x8\n", "FEN: \"4k4/8/8/8/8/8/8/3WK3 w\"\n"), false},
         {"start position with a short rank", section("", "Board: 8x8\n", "FEN: \"4k2/8/8/8/8/8/8/3WK3 w\"\n"), false},
@@ -285,6 +294,73 @@ TEST(VariantFile, BadSectionsAreRefused) {
         EXPECT_EQ(static_cast<bool>(g), c.loads) << c.what;
         EXPECT_TRUE(!g || position_is_consistent(*g)) << c.what;
     }
+}
+
+// A refused section is named with the file, the line that shows the fault
+// and the reason, in one line for the user.
+TEST(VariantFile, RefusalsSayWhereAndWhy) {
+    const struct {
+        std::string text;
+        const char* name;
+        const char* why;  // after the file's path
+    } cases[] = {
+        {section("Piece: Ghost\nMove: leep (2,1)\nSymbol: \"G\" \"G,g\"\n"), "Test",
+         ", line 15): cannot read the movement 'leep (2,1)'"},
+        {section("", "Board: 16x16\n"), "Test",
+         ", line 2): the board 16x16 is not playable (at most 16 files and 16 ranks, 128 squares, and one side of 8 or "
+         "more)"},
+        {section("", "Board: big\n"), "Test", ", line 2): cannot read the board size 'big' (files x ranks, such as 10x8)"},
+        {section("Board: 8x8\n"), "Test", ", line 14): a second 'Board:' line"},
+        {"# comment\nVariant: Test\nZone: z = a1\nBoard: 8x8\n", "Test", ", line 3): 'Zone:' comes before 'Board:'"},
+        {section("Piece: Ghost\nMove: leap (1,1)\n"), "Test",
+         ", line 14): piece 'Ghost' has no 'Symbol:' line with a notation letter and symbols"},
+        {"Variant: Test\nFEN: \"8/8/8/8/8/8/8/8 w - -\"\n", "Test", ", line 1): no 'Board:' line"},
+        {section("", "Board: 8x8\n", ""), "Test", ", line 1): no 'FEN:' line with the start position in double quotes"},
+        {section("", "Board: 8x8\n", "FEN: \"4k2/8/8/8/8/8/8/3WK3 w\"\n"), "Test",
+         ", line 3): the start position does not fit: FEN rank 1 from the top has 7 squares, the board has 8 files"},
+        {section("", "Board: 8x8\n", "FEN: \"4k3/8/8/8/8/8/8/3QK3 w\"\n"), "Test",
+         ", line 3): the start position does not fit: unknown piece type 'Q'"},
+        {section(""), "Nothing", "): no section of that name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const scratch_file file(c.text);
+        std::string why;
+        prepare_process_tables();
+        EXPECT_FALSE(game_ptr(load_variant_from_file(file.path(), c.name, &why)));
+        EXPECT_EQ(why, std::string("Variant '") + c.name + "' refused (" + file.path() + c.why);
+    }
+    std::string why;
+    EXPECT_FALSE(game_ptr(load_variant_from_file(fixture("no_such_file.ini").c_str(), "Mini", &why)));
+    EXPECT_EQ(why, "Variant 'Mini' refused (" + fixture("no_such_file.ini") + "): the file cannot be read");
+    // A long line counts once, however many pieces it is read in.
+    const scratch_file long_line("# " + std::string(9000, '-') + "\n" +
+                                 section("Piece: Ghost\nMove: leep (2,1)\nSymbol: \"G\" \"G,g\"\n"));
+    EXPECT_FALSE(game_ptr(load_variant_from_file(long_line.path(), "Test", &why)));
+    EXPECT_EQ(why, std::string("Variant 'Test' refused (") + long_line.path() + ", line 16): cannot read the movement "
+                   "'leep (2,1)'");
+}
+
+// A name that is part of another is the section of that very name wherever
+// it stands; only a name that no section has exactly is looked for inside
+// the others.
+TEST(VariantFile, TheSectionOfTheExactNameIsChosenFirst) {
+    const std::string deluxe = section("").replace(0, 13, "Variant: Throne Chess Deluxe");
+    const std::string plain = section("Piece: Ferz\nMove: leap (1,1)\nSymbol: \"F\" \"F,f\"\n")
+                                  .replace(0, 13, "Variant:   Throne Chess");
+    const scratch_file file(deluxe + "\n" + plain);
+    game_ptr g = load(file.path(), "Throne Chess");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->piece_set.type_count, 3);
+    g = load(file.path(), "Throne Chess Deluxe");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->piece_set.type_count, 2);
+    g = load(file.path(), "Deluxe");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->piece_set.type_count, 2);
+    g = load(file.path(), "Throne");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->piece_set.type_count, 2);
 }
 
 TEST(VariantFile, LongLinesAreReadInPiecesAndCommentsAndTrailingBlanksGo) {

@@ -9,6 +9,7 @@
 
 #include "board/analysis.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/movement.h"
 #include "board/piece_set.h"
@@ -22,6 +23,7 @@ std::vector<std::string> file_variant_boards;
 int file_variant_count = 0;
 std::string variant_file_path;
 int selected_file_variant = 0;
+std::string variant_file_refusal;
 
 namespace {
 
@@ -49,16 +51,23 @@ public:
 
     bool is_open() const { return file_ != nullptr; }
     bool too_long() const { return too_long_; }
+    // The number of the line, counted from 1, that the last piece read
+    // belongs to.
+    int line_number() const { return line_number_; }
 
     bool next(char (&line)[line_limit]) {
         if (!file_ || too_long_ || !std::fgets(line, line_limit, file_)) return false;
         too_long_ = std::ftell(file_) > max_file_bytes;
+        if (at_line_start_) ++line_number_;
+        at_line_start_ = std::strchr(line, '\n') != nullptr;
         return !too_long_;
     }
 
 private:
     std::FILE* file_ = nullptr;
     bool too_long_ = false;
+    bool at_line_start_ = true;
+    int line_number_ = 0;
 };
 
 // Cuts the comment and the trailing white space.
@@ -174,53 +183,24 @@ constexpr rule_condition rule_conditions[] = {
     {"captureallflags", &rule_scores::flag_score, false, rule_captureallflags},
 };
 
-// Each row of the board field must fill the board's width exactly and the
-// rows its height (a trailing "/" adds nothing); every letter must name a
-// type. Otherwise the position would be read onto the wrong squares.
-bool start_position_fits(const game* g) {
-    const char* p = g->start_fen.c_str();
-    int rows = 0, width = 0;
-    bool row_open = false;
-    for (; *p && *p != ' ' && *p != '['; ++p) {
-        const char c = *p;
-        if (c == '/') {
-            if (width != board_width) return false;
-            ++rows;
-            width = 0;
-            row_open = false;
-            continue;
-        }
-        row_open = true;
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            int run = c - '0';
-            if (c == '1' && std::isdigit(static_cast<unsigned char>(p[1]))) run = 10 + (*++p - '0');
-            width += run;
-        } else if (std::isalpha(static_cast<unsigned char>(c)) && find_type_by_symbol(g->piece_set, c) >= 0) {
-            ++width;
-        } else {
-            return false;
-        }
-        if (width > board_width) return false;
-    }
-    if (row_open) {
-        if (width != board_width) return false;
-        ++rows;
-    }
-    return rows == board_height;
-}
-
-// One section of the file, read line by line into a new game.
+// One section of the file, read line by line into a new game. A section
+// that cannot be played as written is refused with the reason and the line
+// that shows it, so that the author can mend it.
 class section_reader {
 public:
-    explicit section_reader(const char* name) : g_(create_game()) { g_->variant_name = name; }
+    section_reader(const char* name, int line) : g_(create_game()), section_line_(line) { g_->variant_name = name; }
     ~section_reader() { destroy_game(g_); }
     section_reader(const section_reader&) = delete;
     section_reader& operator=(const section_reader&) = delete;
 
-    // False when the line makes the section unplayable.
-    bool handle(const char* line);
+    // False when the line, number line_number of the file, makes the section
+    // unplayable.
+    bool handle(const char* line, int line_number);
     // The finished game, or none; the reader gives up the game either way.
     game* finish();
+    // Why the section was refused, and the line that shows it.
+    const std::string& refusal() const { return refusal_; }
+    int refusal_line() const { return refusal_line_; }
 
 private:
     bool handle_piece_line(const char* line);
@@ -230,15 +210,34 @@ private:
     bool add_movement(movement_descriptor& into, const char* text);
     bool add_pending();
     large_bitboard zone_named_by(const char* text, const char* end) const;
+    template <class... A>
+    bool refuse(int line, const char* format, A... args);
 
     game* g_;
+    int section_line_;
+    int line_ = 0;
+    int piece_line_ = 0;
+    int fen_line_ = 0;
     bool board_set_ = false;
     bool pending_ = false;
     parsed_piece piece_;
     std::vector<named_zone> zones_;
+    std::string refusal_;
+    int refusal_line_ = 0;
 };
 
-bool section_reader::handle(const char* line) {
+template <class... A>
+bool section_reader::refuse(int line, const char* format, A... args) {
+    char text[512];
+    if constexpr (sizeof...(A) == 0) std::snprintf(text, sizeof text, "%s", format);
+    else std::snprintf(text, sizeof text, format, args...);
+    refusal_ = text;
+    refusal_line_ = line;
+    return false;
+}
+
+bool section_reader::handle(const char* line, int line_number) {
+    line_ = line_number;
     const char* rest = nullptr;
     if (!*line) return !pending_ || add_pending();
     if (keyword(line, "Board:", rest)) return handle_board(rest);
@@ -247,6 +246,7 @@ bool section_reader::handle(const char* line) {
         std::string text;
         if (quoted_text(rest, text)) {
             g_->start_fen = text;
+            fen_line_ = line_;
             if (g_->xboard_pieces.empty()) g_->xboard_pieces = default_piece_string;
         }
         return true;
@@ -266,15 +266,13 @@ bool section_reader::handle(const char* line) {
 
     // Everything below names squares or defines pieces on the declared
     // board, so it cannot come before the board.
-    const bool needs_board = keyword(line, "Zone:", rest) || keyword(line, "Exclude:", rest) ||
-                             keyword(line, "WhiteFlag:", rest) || keyword(line, "BlackFlag:", rest) ||
-                             keyword(line, "Piece:", rest);
-    if (needs_board && !board_set_) return false;
+    for (const char* word : {"Zone:", "Exclude:", "WhiteFlag:", "BlackFlag:", "Piece:"})
+        if (keyword(line, word, rest) && !board_set_) return refuse(line_, "'%s' comes before 'Board:'", word);
 
     if (keyword(line, "Zone:", rest)) {
         const char* equals = std::strchr(rest, '=');
         if (!equals) return true;
-        if (zones_.size() >= max_zones) return false;
+        if (zones_.size() >= max_zones) return refuse(line_, "more than %zu zones", max_zones);
         const char* first = skip_blanks(rest);
         const char* last = equals;
         while (last > first && is_blank(last[-1])) --last;
@@ -297,6 +295,7 @@ bool section_reader::handle(const char* line) {
         if (pending_ && !add_pending()) return false;
         piece_ = parsed_piece{};
         piece_.name = skip_blanks(rest);
+        piece_line_ = line_;
         pending_ = true;
         return true;
     }
@@ -361,12 +360,16 @@ bool section_reader::handle_piece_line(const char* line) {
 
 bool section_reader::handle_board(const char* rest) {
     // One board per section: pieces and zones already read belong to the first.
-    if (board_set_) return false;
+    if (board_set_) return refuse(line_, "a second 'Board:' line");
     long files = 0, ranks = 0;
     const char* p = rest;
-    if (!read_int(p, files) || *p++ != 'x' || !read_int(p, ranks)) return false;
+    if (!read_int(p, files) || *p++ != 'x' || !read_int(p, ranks))
+        return refuse(line_, "cannot read the board size '%s' (files x ranks, such as 10x8)", skip_blanks(rest));
     if (files < 1 || ranks < 1 || files > 16 || ranks > 16 || (files < 8 && ranks < 8) || files * ranks > 128)
-        return false;
+        return refuse(line_,
+                      "the board %ldx%ld is not playable (at most 16 files and 16 ranks, 128 squares, and one side "
+                      "of 8 or more)",
+                      files, ranks);
     set_board_size(g_, static_cast<int>(files), static_cast<int>(ranks));
     reset_movement_tables();
     board_set_ = true;
@@ -413,18 +416,32 @@ void section_reader::handle_rule(const char* rest) {
     }
 }
 
-// A movement text adds to a descriptor; a text that finds no leaper table
-// left would give a descriptor with every bit set, so the section is refused.
+// A movement text adds to a descriptor. A text that gives no movement, other
+// than "none", was misread or misspelt and would leave the piece without the
+// moves its author meant; a text that finds no leaper table left would give
+// a descriptor with every bit set. Either refuses the section.
 bool section_reader::add_movement(movement_descriptor& into, const char* text) {
-    const movement_descriptor d = parse_movement(text);
-    if (d == ~0u) return false;
+    const char* p = skip_blanks(text);
+    const bool step = begins_with(p, "step ");
+    const bool steps_left = next_stepper_index <= 15;
+    const movement_descriptor d = parse_movement(p);
+    if (d == ~0u) return refuse(line_, "no leaper table left for '%s' (a variant has at most 16)", p);
+    if ((d & ~side_dependent) == 0 && !begins_with(p, "none")) {
+        if (step && !steps_left) return refuse(line_, "no step pattern left for '%s' (a variant has at most 15)", p);
+        return refuse(line_, "cannot read the movement '%s'", p);
+    }
     into |= d;
     return true;
 }
 
 bool section_reader::add_pending() {
     pending_ = false;
-    return add_parsed_piece(g_, piece_) != 0;
+    const bool lettered = !piece_.symbols.empty() && !piece_.notation_letter.empty();
+    const std::string name = piece_.name;
+    if (add_parsed_piece(g_, piece_)) return true;
+    if (!lettered)
+        return refuse(piece_line_, "piece '%s' has no 'Symbol:' line with a notation letter and symbols", name.c_str());
+    return refuse(piece_line_, "piece '%s' is one more than the 16 piece types a variant can have", name.c_str());
 }
 
 // The first zone, in definition order, whose name begins the text before
@@ -439,7 +456,14 @@ large_bitboard section_reader::zone_named_by(const char* text, const char* end) 
 
 game* section_reader::finish() {
     game* g = nullptr;
-    const bool complete = (!pending_ || add_pending()) && board_set_ && start_position_fits(g_);
+    bool complete = !pending_ || add_pending();
+    if (complete && !board_set_) complete = refuse(section_line_, "no 'Board:' line");
+    if (complete && g_->start_fen.empty())
+        complete = refuse(section_line_, "no 'FEN:' line with the start position in double quotes");
+    if (complete) {
+        const std::string problem = check_fen_board(g_, g_->start_fen.c_str());
+        if (!problem.empty()) complete = refuse(fen_line_, "the start position does not fit: %s", problem.c_str());
+    }
     zones_.clear();
     if (!complete) return nullptr;
     std::swap(g, g_);
@@ -480,7 +504,7 @@ int add_parsed_piece(game* g, parsed_piece& piece) {
     return added;
 }
 
-void read_variant_names(const char* path) {
+bool read_variant_names(const char* path) {
     file_variant_names.clear();
     file_variant_boards.clear();
     file_variant_count = 0;
@@ -498,35 +522,88 @@ void read_variant_names(const char* path) {
                 file_variant_boards.push_back(board);
         }
     }
-    if (lines.too_long()) file_variant_names.clear();
+    const bool read = lines.is_open() && !lines.too_long();
+    if (!read) {
+        file_variant_names.clear();
+        file_variant_boards.clear();
+    }
     file_variant_count = static_cast<int>(file_variant_names.size());
+    return read;
 }
 
-game* load_variant_from_file(const char* path, const char* name) {
-    if (!path || !name) return nullptr;
+namespace {
+
+// The number, counted from 0, of the section to read: the first whose name
+// is the wanted name, else the first whose name contains it, so that a name
+// that is part of another's never picks the other; -1 when none matches.
+int find_section(const char* path, const char* name) {
     variant_file_lines lines(path);
-    if (!lines.is_open()) return nullptr;
-    std::unique_ptr<section_reader> section;
     char line[line_limit];
-    while (lines.next(line)) {
+    int found = -1;
+    for (int section = 0; lines.next(line);) {
+        clean_line(line);
+        const char* rest = nullptr;
+        if (!keyword(line, "Variant:", rest)) continue;
+        if (std::strcmp(skip_blanks(rest), name) == 0) return section;
+        if (found < 0 && std::strstr(rest, name)) found = section;
+        ++section;
+    }
+    return lines.too_long() ? -1 : found;
+}
+
+}  // namespace
+
+game* load_variant_from_file(const char* path, const char* name, std::string* why) {
+    std::string ignored;
+    std::string& refusal = why ? *why : ignored;
+    refusal.clear();
+    if (!path || !name) return nullptr;
+    const std::string file = path;
+    const std::string quoted_name = std::string("'") + name + "'";
+    variant_file_lines lines(path);
+    if (!lines.is_open()) {
+        refusal = "Variant " + quoted_name + " refused (" + file + "): the file cannot be read";
+        return nullptr;
+    }
+    const int wanted = find_section(path, name);
+    std::unique_ptr<section_reader> section;
+    std::string section_name;
+    char line[line_limit];
+    for (int number = 0; lines.next(line);) {
         clean_line(line);
         const char* rest = nullptr;
         if (keyword(line, "Variant:", rest)) {
             if (section) break;
-            if (std::strstr(rest, name)) section = std::make_unique<section_reader>(name);
+            if (number++ == wanted) {
+                section = std::make_unique<section_reader>(name, lines.line_number());
+                section_name = skip_blanks(rest);
+            }
             continue;
         }
-        if (section && !section->handle(line)) return nullptr;
+        if (section && !section->handle(line, lines.line_number())) break;
     }
-    if (lines.too_long()) return nullptr;
-    return section ? section->finish() : nullptr;
+    if (lines.too_long()) {
+        refusal = "Variant " + quoted_name + " refused (" + file + "): the file is larger than 4 MB";
+        return nullptr;
+    }
+    if (!section) {
+        refusal = "Variant " + quoted_name + " refused (" + file + "): no section of that name";
+        return nullptr;
+    }
+    game* g = section->refusal().empty() ? section->finish() : nullptr;
+    if (!g)
+        refusal = "Variant '" + section_name + "' refused (" + file + ", line " +
+                  std::to_string(section->refusal_line()) + "): " + section->refusal();
+    return g;
 }
 
 game* setup_variant_from_file() {
+    variant_file_refusal.clear();
     if (variant_file_path.empty() || selected_file_variant < 0 ||
         selected_file_variant >= static_cast<int>(file_variant_names.size()))
         return nullptr;
-    return load_variant_from_file(variant_file_path.c_str(), file_variant_names[selected_file_variant].c_str());
+    return load_variant_from_file(variant_file_path.c_str(), file_variant_names[selected_file_variant].c_str(),
+                                  &variant_file_refusal);
 }
 
 }  // namespace vexlar

@@ -36,17 +36,23 @@ struct parsed_piece {
 };
 
 // Replaces file_variant_names with the names of every "Variant:" line, and
-// file_variant_boards with the sizes of the "Board:" lines; a file that
-// cannot be opened leaves both empty.
-void read_variant_names(const char* path);
+// file_variant_boards with the sizes of the "Board:" lines. False, with both
+// empty, when the file cannot be read (missing, unreadable, not a regular
+// file, or larger than 4 MB).
+bool read_variant_names(const char* path);
 
-// Builds the game of the first section whose "Variant:" line contains the
-// name; none when the file cannot be read, no section matches, or the
-// section cannot be played as written.
-game* load_variant_from_file(const char* path, const char* name);
+// Builds the game of the section whose name is the name given, or else of
+// the first section whose name contains it; none when the file cannot be
+// read, no section matches, or the section cannot be played as written.
+// Without a game, why (when given) says which section was refused, where
+// and for what reason, as one line for the user.
+game* load_variant_from_file(const char* path, const char* name, std::string* why = nullptr);
 
 // The set-up of the selected file variant; reads the file again each time.
+// When it gives no game, variant_file_refusal says why (empty when no
+// variant was selected at all).
 game* setup_variant_from_file();
+extern std::string variant_file_refusal;
 
 // Turns the pending piece into a piece type and empties it. Returns 1, or 0
 // when the type could not be added (no symbols, or 16 types already).
