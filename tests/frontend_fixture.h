@@ -27,7 +27,8 @@ protected:
         move_time_setting = 0;
         tt_size_setting = default_tt_entries;
         resend_options = false;
-        current_setup = fairy_setup = setup_chess;
+        current_setup = fairy_setup = live_setup = setup_chess;
+        live_file_variant = 0;
         seirawan_setup = nullptr;
         variant_file_path.clear();
         file_variant_names.clear();

@@ -180,27 +180,48 @@ void handle_maxnodes(const char* line) {
 
 void handle_quit(const char*) { std::exit(0); }
 
-bool start_game(bool announce) {
+namespace {
+
+// A new game of the current set-up; when that set-up cannot build one, the
+// user learns why and the set-up of the game in progress is current again,
+// so that a mistyped or broken variant costs a new game, not the engine.
+// Orthodox chess is the last resort, for a file that broke since its
+// variant was loaded.
+game* build_game() {
+    if (game* g = current_setup ? current_setup() : nullptr) return g;
+    if (current_setup == setup_variant_from_file && !variant_file_refusal.empty())
+        send_telluser("%s\n", variant_file_refusal.c_str());
+    send_to_gui("telluser Could not initialise game!\n");
+    const bool same_as_live = current_setup == live_setup &&
+                              (live_setup != setup_variant_from_file || selected_file_variant == live_file_variant);
+    current_setup = live_setup;
+    if (live_setup == setup_variant_from_file) selected_file_variant = live_file_variant;
+    if (!same_as_live && current_setup)
+        if (game* g = current_setup()) return g;
+    current_setup = setup_chess;
+    return setup_chess();
+}
+
+}  // namespace
+
+void start_game(bool announce) {
+    game* g = build_game();
     destroy_game(current_game);
-    current_game = current_setup ? current_setup() : nullptr;
-    if (!current_game) {
-        send_to_gui("telluser Could not initialise game!\n");
-        legal_moves.count = 0;
-        return false;
-    }
+    current_game = g;
+    live_setup = current_setup;
+    live_file_variant = selected_file_variant;
     apply_xboard_conventions(current_game);
     resize_transposition_table(current_game, tt_size_setting);
     start_new_game(current_game);
     report_table_shortfall(current_game);
-    if (!announce) return true;
+    if (!announce) return;
     if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
         send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
     apply_xboard_square_names();
-    return true;
 }
 
 void handle_new(const char*) {
-    if (!start_game(true)) return;
+    start_game(true);
     depth_limit = default_depth_limit;
     nps_setting = -1;
     engine_side = 1;
@@ -225,7 +246,7 @@ const char* setboard_text(const char* line) {
 }
 
 void handle_setboard(const char* line) {
-    if (!current_game && !start_game(false)) return;
+    if (!current_game) start_game(false);
     parse_fen(current_game, setboard_text(line));
 }
 
@@ -249,7 +270,7 @@ void handle_readfen(const char* line) {
     // The line end is no field of the position: kept, it would be read as a
     // castling field that takes every castling right away.
     text[std::strcspn(text, "\r\n")] = 0;
-    if (!current_game && !start_game(false)) return;
+    if (!current_game) start_game(false);
     parse_fen(current_game, text);
 }
 

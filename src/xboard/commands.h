@@ -41,6 +41,9 @@ void handle_nps(const char* line);
 void handle_maxnodes(const char* line);
 [[noreturn]] void handle_quit(const char* line);
 void handle_option(const char* line);
+// Tells the user that the variant file in use (variant_file_path) could not
+// be read, unless no file is named.
+void report_unreadable_variant_file();
 void handle_variants(const char* line);
 void handle_variant(const char* line);
 void handle_new(const char* line);
@@ -58,10 +61,12 @@ void handle_board(const char* line);
 void handle_moves(const char* line);
 void handle_move_text(const char* line);
 
-// Destroys the current game and builds a new one from the current set-up,
-// sized and started; with announce, also the "setup" line and the XBoard
-// square names. False, with the interface told, when the set-up fails.
-bool start_game(bool announce);
+// Replaces the current game with a new one from the current set-up, sized
+// and started; with announce, also the "setup" line and the XBoard square
+// names. A set-up that builds no game is reported (why, when a file variant
+// was refused, then "Could not initialise game!") and the set-up of the game
+// in progress becomes current again and builds the new game.
+void start_game(bool announce);
 // Lines that are recognised so that no later row takes them, and do nothing.
 void ignore_command(const char* line);
 

@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/zobrist.h"
 #include "xboard/command_loop.h"
+#include "xboard/commands.h"
 #include "xboard/frontend.h"
 #include "xboard/protocol.h"
 
@@ -11,9 +12,10 @@ int main(int argc, char** argv) {
     depth_limit = default_depth_limit;
     nps_setting = -1;
     move_time_setting = 0;
+    bool variant_file_read = true;
     if (argc > 1 && argv[1]) {
         variant_file_path = argv[1];
-        read_variant_names(variant_file_path.c_str());
+        variant_file_read = read_variant_names(variant_file_path.c_str());
     }
 
     init_attack_tables_64();
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     // must not miss bytes that a stdio buffer has already taken.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // Told only now: nothing may be written before the buffering is set.
+    if (!variant_file_read) report_unreadable_variant_file();
 
     legal_moves.count = 0;
     tt_size_setting = default_tt_entries;

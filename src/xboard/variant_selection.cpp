@@ -42,6 +42,18 @@ variant_setup built_in_fairy_choice(const char* choice, const char* line) {
     return nullptr;
 }
 
+// Whether the name is one the engine offers for a built-in rule set: the
+// names XBoard sends, "fairy" and the choices of "Variant fairy selects".
+// These keep their meaning whatever the variant file names.
+bool is_built_in_name(const char* name) {
+    if (std::strcmp(name, "fairy") == 0) return true;
+    for (const char* n : xboard_variant_names)
+        if (std::strcmp(name, n) == 0) return true;
+    for (const char* n : fairy_variant_names)
+        if (std::strcmp(name, n) == 0) return true;
+    return false;
+}
+
 // The last file variant whose name equals the value exactly; -1 when none.
 int find_file_variant(const char* value) {
     int found = -1;
@@ -59,18 +71,28 @@ std::string trimmed_value(const char* text) {
 
 }  // namespace
 
+void report_unreadable_variant_file() {
+    // An empty path names no file: it is how a variant file is given up.
+    if (variant_file_path.empty()) return;
+    send_telluser("Warning: cannot read the variant file '%s'; it offers no variants\n", variant_file_path.c_str());
+}
+
 void handle_option(const char* line) {
     const char* rest = text_from(line, 8);
     if (names_option(rest, "Load variants")) resend_option_lines();
     if (names_option(rest, "Variant configuration file")) {
         variant_file_path = trimmed_value(text_from(line, 35));
-        read_variant_names(variant_file_path.c_str());
+        if (!read_variant_names(variant_file_path.c_str())) report_unreadable_variant_file();
         if (resend_options) resend_option_lines();
     }
     if (names_option(rest, "Variant fairy selects")) {
         const char* choice = text_from(line, 29);
         const char* value = text_from(line, 30);
-        if (const variant_setup built_in = built_in_fairy_choice(choice, line)) {
+        // A file variant chosen by its whole name is that variant, even when
+        // its name contains the word of a built-in one ("Grand Throne").
+        const bool file_name = !is_built_in_name(value) && find_file_variant(value) >= 0;
+        const variant_setup built_in = file_name ? nullptr : built_in_fairy_choice(choice, line);
+        if (built_in) {
             fairy_setup = built_in;
         } else {
             const bool current_was_fairy = current_setup == fairy_setup;
@@ -124,8 +146,17 @@ void handle_variant(const char* line) {
         {"xiangqi", nullptr, setup_xiangqi},
         {"grand", nullptr, setup_grand_chess},
     };
+    const char* name = text_from(line, 9);
     bool matched = false;
+    // At the console a file variant can be named directly; its whole name
+    // wins over the words of the built-in names that it may contain.
+    if (const int index = xboard_mode || is_built_in_name(name) ? -1 : find_file_variant(name); index >= 0) {
+        matched = true;
+        selected_file_variant = index;
+        fairy_setup = current_setup = setup_variant_from_file;
+    }
     for (const auto& choice : choices) {
+        if (matched) break;
         if (!has(line, choice.word) && !(choice.other_word && has(line, choice.other_word))) continue;
         matched = true;
         if (std::strcmp(choice.word, "seirawan") != 0) {
@@ -137,14 +168,12 @@ void handle_variant(const char* line) {
                 "Variant 'seirawan' is not supported, but can be used to play a number ofgames that involve drops. "
                 "Please select a variant from the menu.\n");
         }
-        break;
     }
     if (!matched && has(line, "fairy")) {
         matched = true;
         current_setup = fairy_setup;
     }
     if (!matched) {
-        const char* name = text_from(line, 9);
         if (xboard_mode) {
             send_telluser("Unknown variant '%s' selected, defaulting to normal\n", name);
             current_setup = setup_chess;
