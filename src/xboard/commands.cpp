@@ -183,10 +183,15 @@ void handle_quit(const char*) { std::exit(0); }
 namespace {
 
 // A new game of the current set-up; when that set-up cannot build one, the
-// user learns why and the set-up of the game in progress is current again,
-// so that a mistyped or broken variant costs a new game, not the engine.
-// Orthodox chess is the last resort, for a file that broke since its
-// variant was loaded.
+// user learns why and the set-up of the game in progress is current again.
+// A choice that fails then leaves the game in progress as it is (none: a
+// game of that set-up); only a set-up that fails again, such as a file that
+// broke since its variant was loaded, falls back to orthodox chess.
+void announce_setup() {
+    if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
+        send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
+}
+
 game* build_game() {
     if (game* g = current_setup ? current_setup() : nullptr) return g;
     if (current_setup == setup_variant_from_file && !variant_file_refusal.empty())
@@ -196,8 +201,10 @@ game* build_game() {
                               (live_setup != setup_variant_from_file || selected_file_variant == live_file_variant);
     current_setup = live_setup;
     if (live_setup == setup_variant_from_file) selected_file_variant = live_file_variant;
-    if (!same_as_live && current_setup)
-        if (game* g = current_setup()) return g;
+    if (!same_as_live) {
+        if (current_game) return nullptr;
+        if (game* g = current_setup ? current_setup() : nullptr) return g;
+    }
     current_setup = setup_chess;
     return setup_chess();
 }
@@ -206,6 +213,12 @@ game* build_game() {
 
 void start_game(bool announce) {
     game* g = build_game();
+    if (!g) {
+        // The interface that asked for the variant learns what is played
+        // instead, as long as no move has made the set-up line stale.
+        if (announce && current_game->ply_count == 0) announce_setup();
+        return;
+    }
     destroy_game(current_game);
     current_game = g;
     live_setup = current_setup;
@@ -215,8 +228,7 @@ void start_game(bool announce) {
     start_new_game(current_game);
     report_table_shortfall(current_game);
     if (!announce) return;
-    if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
-        send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
+    announce_setup();
     apply_xboard_square_names();
 }
 

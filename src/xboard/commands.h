@@ -64,8 +64,8 @@ void handle_move_text(const char* line);
 // Replaces the current game with a new one from the current set-up, sized
 // and started; with announce, also the "setup" line and the XBoard square
 // names. A set-up that builds no game is reported (why, when a file variant
-// was refused, then "Could not initialise game!") and the set-up of the game
-// in progress becomes current again and builds the new game.
+// was refused, then "Could not initialise game!"), the set-up of the game
+// in progress becomes current again, and that game goes on unchanged.
 void start_game(bool announce);
 // Lines that are recognised so that no later row takes them, and do nothing.
 void ignore_command(const char* line);
