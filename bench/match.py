@@ -21,6 +21,8 @@ Usage: bench/match.py [options]
   --strict            exit 1 on any fault of the engine (of either side in
                       self-play) or on any game not played to a result
   --timeout S         bound on one XBoard run (default from the clock and games)
+  --xboard-arg ARG    one more argument for XBoard, e.g. -lpf FILE (repeatable;
+                      write it as --xboard-arg=-lpf when it begins with "-")
 
 Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
 OUT/summary.txt and OUT/summary.json hold the summary printed at the end.
@@ -247,7 +249,7 @@ def start_run(args, run, engine, opponent, names):
         "-popupExitMessage", "false", "-popupMoveErrors", "false",
         # XBoard charges the time it spends animating a move to the side to move.
         "-animateMoving", "false", "-animateDragging", "false", "-flashCount", "0",
-    ] + time_control_args(args)
+    ] + time_control_args(args) + args.xboard_arg
     if args.engine_option:
         options = ",".join(args.engine_option)
         xboard += ["-firstOptions", options]
@@ -320,6 +322,7 @@ def parse_args(argv):
     parser.add_argument("--strict", action="store_true")
     parser.add_argument("--timeout", type=float, default=0)
     parser.add_argument("--xboard", default="/usr/games/xboard")
+    parser.add_argument("--xboard-arg", action="append", default=[])
     args = parser.parse_args(argv)
     if args.games < 1 or args.jobs < 1:
         parser.error("--games and -j must be at least 1")

@@ -176,3 +176,92 @@ TEST(Castling, RightsFromATextNeedTheKingAtHomeAndAnOwnPartner) {
         EXPECT_TRUE(position_is_consistent(*g));
     }
 }
+
+namespace {
+
+// The side to move's castlings, as the move list prints them.
+std::string castling_texts(game* g) {
+    move_list list{};
+    generate_moves(list, g->board, g->board.side_to_move);
+    std::string texts;
+    for (int i = 0; i < list.count; ++i) {
+        if (!is_castling_shape(list.moves[i])) continue;
+        if (!texts.empty()) texts += ' ';
+        texts += format_move_long_algebraic(list.moves[i], nullptr);
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Shuffled arrays castle by the rule of Chess960: every square the king or
+// its rook crosses or lands on is empty but for the two, the king is not in
+// check and crosses and lands on no attacked square; the name follows the
+// rook's side. Making and taking back each castling leaves the board whole.
+TEST(Castling, ShuffledArrays) {
+    struct row {
+        game* (*setup)();
+        const char* fen;
+        const char* castlings;
+    } const rows[] = {
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "O-O O-O-O"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "O-O O-O-O"},
+        // A knight on d1, where the rook would go and which the king would pass.
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK1N3R w A - 0 1", ""},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK1N3R w HA - 0 1", ""},
+        // The king would stay on c1, the rook go to d1, where the queen stands.
+        {setup_chess, "rbkqrnb1/ppp2ppp/4p1n1/3p4/8/2P1N3/PPBPPPPP/R1KQR1BN w EAea - 0 4", ""},
+        {setup_chess, "r1k4r/8/8/8/8/8/8/R1K4R w HAha - 0 1", "O-O O-O-O"},
+        // A knight on g1, where the king would go, and one on f1, the rook's.
+        {setup_chess, "rk4nr/8/8/8/8/8/8/RK4NR w HA - 0 1", "O-O-O"},
+        {setup_chess, "rk3n1r/8/8/8/8/8/8/RK3N1R w HA - 0 1", "O-O-O"},
+        // A bishop attacks c1, where the king lands on one wing and which it passes on the other.
+        {setup_chess, "rk5r/8/8/8/8/4b3/8/RK5R w HAha - 0 1", ""},
+        // The king stays on g1 for the h-side castling.
+        {setup_chess, "1r4kr/8/8/8/8/8/8/1R4KR w Hb - 0 1", "O-O"},
+        {setup_chess, "1r4kr/8/8/8/8/8/8/1R4KR b Hb - 0 1", "O-O-O"},
+        // King and rook swap squares, on either wing.
+        {setup_chess, "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1", "O-O O-O-O"},
+        {setup_chess, "2rk3r/pppppppp/8/8/8/8/PPPPPPPP/2RK3R b HChc - 0 1", "O-O O-O-O"},
+        // Open files: the king would land on g1 under the g8 rook, or cross
+        // e1, which its rook leaves, under the e8 rook.
+        {setup_chess, "4rkr1/8/8/8/8/8/8/4RKR1 w GEge - 0 1", ""},
+        // The rook already stands where it goes.
+        {setup_chess, "r3kr2/pppppppp/8/8/8/8/PPPPPPPP/R3KR2 w FAfa - 0 1", "O-O O-O-O"},
+        {setup_chess, "3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R b HDhd - 0 1", "O-O O-O-O"},
+        // Ten files: Capablanca's king goes to c1 or i1, the rook next to it.
+        {setup_capablanca_chess, "rk7r/10/10/10/10/10/10/RK7R w JAja - 0 1", "O-O O-O-O"},
+        {setup_capablanca_chess, "rn3k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/RN3K3R b JAja - 0 1", "O-O"},
+        {setup_capablanca_chess, "rk6nr/10/10/10/10/10/10/RK6NR w JAja - 0 1", "O-O-O"},
+        {setup_capablanca_chess, "4k5/10/10/10/10/10/10/7KR1 w I - 0 1", "O-O"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.fen);
+        game_ptr g = start_setup(r.setup);
+        set_position(g.get(), r.fen);
+        EXPECT_EQ(castling_texts(g.get()), r.castlings);
+        move_list list{};
+        generate_moves(list, g->board, g->board.side_to_move);
+        for (int i = 0; i < list.count; ++i) {
+            if (!is_castling_shape(list.moves[i])) continue;
+            make_move(g.get(), list.moves[i]);
+            EXPECT_TRUE(position_is_consistent(*g)) << format_move_long_algebraic(list.moves[i], nullptr);
+            unmake_move(g.get());
+            EXPECT_TRUE(position_is_consistent(*g));
+        }
+    }
+}
+
+// A castling that crosses no empty square (king and rook swap) is still no
+// capture: the moves toward the opponent's pieces leave it out.
+TEST(Castling, SwapsMeetTheTargetMaskByTheirDestinations) {
+    game* g = make_chess_pieces();
+    parse_fen(g, "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w G - 0 1");
+    const move swap = make_castling(king_type, 0, sq("f1"), rook_type, sq("g1"), sq("g1"), sq("f1"));
+    EXPECT_EQ(castlings<bitboard>(g, 0), std::vector<move>{swap});
+    EXPECT_TRUE(castlings<bitboard>(g, 0, slot<bitboard>(g->board.side_set[1])).empty());
+    move_list tactical{};
+    generate_tactical_moves(tactical, g->board, 0);
+    for (int i = 0; i < tactical.count; ++i) EXPECT_FALSE(is_castling_shape(tactical.moves[i]));
+    destroy_game(g);
+}

@@ -285,6 +285,19 @@ TEST_F(MakeMove, CastlingRights) {
     load("4k3/8/8/8/8/8/8/4K2r w K - 0 1");
     slot<bitboard>(g->board.unmoved_set) = squares<bitboard>({"e1", "h1"});
     EXPECT_FALSE(can_castle(g->board, white));
+    // In a shuffled array the rooks start where its castlings say, off the
+    // corners here.
+    load("1rk3r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1");
+    EXPECT_TRUE(can_castle(g->board, white));
+    EXPECT_TRUE(can_castle(g->board, black));
+    make_move(g, make_quiet_move(R, white, sq("g1"), sq("g4")));
+    EXPECT_TRUE(can_castle(g->board, white)) << "the b1 rook is left";
+    make_move(g, make_quiet_move(R, black, sq("b8"), sq("b5")));
+    make_move(g, make_quiet_move(R, white, sq("b1"), sq("b4")));
+    EXPECT_FALSE(can_castle(g->board, white));
+    load("1rk3r1/8/8/8/8/8/8/1RK3R1 w gb - 0 1");
+    EXPECT_FALSE(can_castle(g->board, white));
+    EXPECT_TRUE(can_castle(g->board, black));
 }
 
 TEST_F(MakeMove, CastlingRightsOnTheLargeLayout) {

@@ -236,6 +236,42 @@ TEST_F(Movement, CastlingMasksOnTenFiles) {
     EXPECT_EQ(castling64.castle_unmoved_mask[1][1], 0u);
 }
 
+// Shuffled arrays: every square either piece crosses or lands on must be
+// empty but for the two; the king's start, path and destination must be safe.
+TEST_F(Movement, CastlingMasksOfShuffledArrays) {
+    use_board(8, 8);
+    const struct {
+        int side;
+        const char *king, *destination, *partner;
+        int kind;
+        const char *empty, *safe;
+    } rows[] = {
+        // King b1 to c1, away from its rook, which goes to d1.
+        {0, "b1", "c1", "a1", 0, "c1 d1", "b1 c1"},
+        // The king stays on c1; the rook comes from b1.
+        {0, "c1", "c1", "b1", 0, "d1", "c1"},
+        // King and rook swap d8 and c8.
+        {1, "d8", "c8", "c8", 0, "", "c8 d8"},
+        // The rook already stands on d1.
+        {0, "f1", "c1", "d1", 0, "c1 e1", "c1 d1 e1 f1"},
+        // King-side: the king passes the squares between, the rook's f1 included.
+        {0, "b1", "g1", "h1", 1, "c1 d1 e1 f1 g1", "b1 c1 d1 e1 f1 g1"},
+        {1, "g8", "g8", "h8", 1, "f8", "g8"},
+        {0, "f1", "g1", "g1", 1, "", "f1 g1"},
+        {0, "e1", "g1", "f1", 1, "g1", "e1 f1 g1"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.king) + " to " + r.destination + " with " + r.partner);
+        define_castling(r.side, sq(r.king), sq(r.destination), sq(r.partner));
+        EXPECT_EQ(names(castling64.castle_unmoved_mask[r.kind][r.side]),
+                  names(squares<bitboard>({r.king, r.partner})));
+        EXPECT_EQ(names(castling64.castle_empty_mask[r.kind][r.side]), r.empty);
+        EXPECT_EQ(names(castling64.castle_safe_mask[r.kind][r.side]), r.safe);
+        EXPECT_EQ(names(castling128.castle_empty_mask[r.kind][r.side]), r.empty);
+        EXPECT_EQ(castle_king_target[r.kind][r.side], sq(r.destination));
+    }
+}
+
 TEST_F(Movement, ChessCastlingDefinitionsGiveTheDefaults) {
     const castling_masks<bitboard> defaults = castling64;
     const int targets[2][2] = {{castle_king_target[0][0], castle_king_target[0][1]},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_process.h"
 
@@ -55,4 +57,41 @@ TEST(PlayedMoves, BurmeseStalemateIsPlayedForAndCountsAsALoss) {
     EXPECT_EQ(result->back(), "1-0 {White mates}");
     engine.send("quit");
     EXPECT_EQ(engine.wait_for_exit(60s), 0);
+}
+
+// Shuffled arrays in XBoard's fischerandom: a castling comes out by the name
+// of its rook's side, also where the king stays on its square; and a search
+// over castlings whose rook squares are taken moves instead of looping on a
+// board the takings-back have spoilt.
+TEST(PlayedMoves, ShuffledArraysCastleByNameAndSearchToAMove) {
+    const struct {
+        const char* fen;
+        const char* moves;
+        const char* depth;
+        const char* move_line;  // "" for any move
+    } cases[] = {
+        // Its only move: the rook goes from h1 to f1, the king stays on g1.
+        {"k4r2/8/8/8/8/7p/7P/6KR w H - 0 1", "", "3", "move O-O"},
+        // Mate by the rook landing on d1 while the king steps to c1.
+        {"2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", "", "3", "move O-O-O"},
+        {"rkbqnrnb/pppppppp/8/8/8/8/PPPPPPPP/RKBQNRNB w FAfa - 0 1", "d2d4 d7d5 e1d3 e8d6 g2g3", "11", ""},
+    };
+    for (const auto& c : cases) {
+        engine_process engine(VEXLAR_PROGRAM);
+        std::vector<std::string> lines{"xboard", "protover 2", "variant fischerandom", "force",
+                                       std::string("setboard ") + c.fen};
+        std::istringstream moves(c.moves);
+        for (std::string m; moves >> m;) lines.push_back(m);
+        lines.push_back(std::string("sd ") + c.depth);
+        lines.push_back("go");
+        for (const std::string& line : lines) engine.send(line);
+        const auto out = engine.read_until([](const std::string& line) { return line.rfind("move ", 0) == 0; }, 60s);
+        ASSERT_TRUE(out) << c.fen << "\n" << engine.transcript();
+        if (*c.move_line) {
+            EXPECT_EQ(out->back(), c.move_line) << c.fen;
+        }
+        EXPECT_TRUE(engine.lines_until_pong(1, 60s)) << engine.transcript();
+        engine.send("quit");
+        EXPECT_EQ(engine.wait_for_exit(60s), 0);
+    }
 }

@@ -35,7 +35,7 @@ struct move_kinds {
 
 void count_kind(move m, const std::vector<move>& legal, move_kinds& seen) {
     if (is_castling_shape(m)) {
-        (file_of(element_square(first_drop(m))) < board_width / 2 ? seen.low_castlings : seen.high_castlings)++;
+        (castles_toward_last_file(m) ? seen.high_castlings : seen.low_castlings)++;
     } else if (is_drop_shape(m)) {
         ++seen.drops;
     } else if (takes_promotion_letter(m)) {
@@ -70,12 +70,13 @@ void clear_castling_lanes(game* g) {
 // Random legal games; in every position each legal move, typed as the
 // engine prints it, must make exactly that move.
 ::testing::AssertionResult every_move_enterable(variant_setup setup, u64 seed, int games, int plies,
-                                                move_kinds& seen) {
+                                                move_kinds& seen, const char* fen = nullptr) {
     for (int n = 0; n < games; ++n) {
         game_ptr g = start_setup(setup);
         if (!g) return ::testing::AssertionFailure() << "no game";
+        if (fen) set_position(g.get(), fen);
         apply_xboard_square_names();
-        if (n == 0) {
+        if (n == 0 && !fen) {
             if (g->board.large_board) clear_castling_lanes<large_bitboard>(g.get());
             else clear_castling_lanes<bitboard>(g.get());
         }
@@ -200,6 +201,60 @@ TEST_F(UserMove, TextsSelectTheirMovesOrAreRefused) {
     }
 }
 
+// The board field of the position's FEN.
+std::string placement_of(game* g) {
+    char fen[4096];
+    const std::string text = format_fen(g, fen);
+    return text.substr(0, text.find(' '));
+}
+
+// In shuffled arrays a castling is typed by the side of its rook, "O-O" for
+// the rook on the king's h-side, and leaves king and rook on the squares of
+// that castling, whichever way and however far the king goes. The squares
+// of a king's step mean the step, also where a castling has them too.
+TEST_F(UserMove, CastlingByNameInShuffledArrays) {
+    const struct {
+        variant_setup setup;
+        const char* fen;
+        const char* text;
+        const char* placement;  // the board after the move, "" for a refusal
+    } cases[] = {
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "O-O", "rk5r/8/8/8/8/8/8/R4RK1"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "O-O-O", "rk5r/8/8/8/8/8/8/2KR3R"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "O-O", "r4rk1/8/8/8/8/8/8/RK5R"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "O-O-O", "2kr3r/8/8/8/8/8/8/RK5R"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "b1c1", "rk5r/8/8/8/8/8/8/R1K4R"},
+        // The king stays where it is.
+        {setup_chess, "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "O-O", "1r4kr/8/8/8/8/8/8/1R3RK1"},
+        {setup_chess, "1r4kr/8/8/8/8/8/8/1R4KR b HBhb - 0 1", "O-O", "1r3rk1/8/8/8/8/8/8/1R4KR"},
+        {setup_chess, "1rk4r/8/8/8/8/8/8/1RK4R w HBhb - 0 1", "O-O-O", "1rk4r/8/8/8/8/8/8/2KR3R"},
+        // King and rook swap.
+        {setup_chess, "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1", "O-O",
+         "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RRK1"},
+        {setup_chess, "2rk3r/pppppppp/8/8/8/8/PPPPPPPP/2RK3R b HChc - 0 1", "O-O-O",
+         "2kr3r/pppppppp/8/8/8/8/PPPPPPPP/2RK3R"},
+        // The rook's square d1 is taken: refused, and the knight stays.
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK1N3R w A - 0 1", "O-O-O", ""},
+        // Ten files.
+        {setup_capablanca_chess, "rk7r/10/10/10/10/10/10/RK7R w JAja - 0 1", "O-O", "rk7r/10/10/10/10/10/10/R6RK1"},
+        {setup_capablanca_chess, "rk7r/10/10/10/10/10/10/RK7R b JAja - 0 1", "O-O-O",
+         "2kr5r/10/10/10/10/10/10/RK7R"},
+    };
+    xboard_mode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.fen);
+        game_ptr g = start_setup(c.setup);
+        set_position(g.get(), c.fen);
+        apply_xboard_square_names();
+        const std::string before = placement_of(g.get());
+        std::string errors;
+        const bool made = !made_move(g.get(), c.text, errors).empty();
+        EXPECT_EQ(made, *c.placement != 0);
+        EXPECT_EQ(placement_of(g.get()), made ? c.placement : before);
+        EXPECT_TRUE(position_is_consistent(*g));
+    }
+}
+
 TEST_F(UserMove, PawnDropsAreSentWithTheirFenLetter) {
     game_ptr g = start_setup(setup_pocket_knight_chess);
     set_position(g.get(), "4k3/8/8/8/8/8/8/4K3[Pp] b - - 0 1");
@@ -282,6 +337,30 @@ TEST_F(EveryLegalMove, CanBeTypedAsTheEnginePrintsIt) {
             EXPECT_EQ(seen.declined > 0, c.declined);
             EXPECT_EQ(seen.en_passant > 0, c.en_passant);
         }
+    }
+}
+
+// Shuffled arrays, where a king's step and a castling can share their
+// squares, the king may stay or swap with its rook, and a castling's name
+// follows its rook.
+TEST_F(EveryLegalMove, CanBeTypedFromShuffledArrays) {
+    const struct {
+        variant_setup setup;
+        const char* fen;
+    } cases[] = {
+        {setup_chess, "rk4nr/pppppppp/8/8/8/8/PPPPPPPP/RK4NR w HAha - 0 1"},
+        {setup_chess, "1r2n1kr/pppppppp/8/8/8/8/PPPPPPPP/1R2N1KR w HBhb - 0 1"},
+        {setup_chess, "2rkr1n1/pppppppp/8/8/8/8/PPPPPPPP/2RKR1N1 w ECec - 0 1"},
+        {setup_chess, "rkq1nr2/pppppppp/8/8/8/8/PPPPPPPP/RKQ1NR2 w FAfa - 0 1"},
+        {setup_capablanca_chess, "rk1a3c1r/pppppppppp/10/10/10/10/PPPPPPPPPP/RK1A3C1R w JAja - 0 1"},
+    };
+    xboard_mode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        move_kinds seen;
+        EXPECT_TRUE(every_move_enterable(c.setup, 3, 6, 60, seen, c.fen));
+        EXPECT_GT(seen.low_castlings, 0);
+        EXPECT_GT(seen.high_castlings, 0);
     }
 }
 

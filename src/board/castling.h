@@ -93,15 +93,18 @@ void generate_castling(move_list& list, const board& b, S pieces, int side, S to
     for (int kind = 1; kind >= 0; --kind) {
         const S u = c.castle_unmoved_mask[kind][side];
         if (!u || (u & ~unmoved)) continue;
+        const int d = castle_king_target[kind][side];
+        const int partner_to = kind == 1 ? d - 1 : d + 1;
         const S e = c.castle_empty_mask[kind][side];
-        if (e && ((e & occupancy) || !(e & to_mask))) continue;
+        if (e & occupancy) continue;
+        // The destinations count for the target mask too: a king and partner
+        // that swap squares cross no empty square, and are still no capture.
+        if (!((e | single_bit<S>(d) | single_bit<S>(partner_to)) & to_mask)) continue;
         const S safe = c.castle_safe_mask[kind][side];
         if (safe && (capture_targets<S>(b, safe, super_piece_reach<S>(safe), side ^ 1) & safe)) continue;
         const S king_set = pieces & u, partner_set = u & ~pieces & slot<S>(b.side_set[side]);
         if (!king_set || !partner_set) continue;
         const int k = first_square(king_set), r = first_square(partner_set);
-        const int d = castle_king_target[kind][side];
-        const int partner_to = kind == 1 ? d - 1 : d + 1;
         append_move(list, make_castling(b.square_piece[k], side, k, b.square_piece[r], r, d, partner_to));
     }
 }

@@ -24,7 +24,14 @@ bool can_castle_layout(const board& b, int side) {
         return (own_unmoved & castling128.castle_unmoved_mask[1][side]) &&
                (own_unmoved & castling128.castle_unmoved_mask[0][side]);
     } else {
-        return own_unmoved & 0x8100000000000081ULL;
+        // The partners' squares of the castlings in force: the corners in
+        // chess, wherever the rooks start in a shuffled array.
+        bitboard partners = 0;
+        for (int kind = 0; kind < 2; ++kind) {
+            const bitboard ends = castling64.castle_unmoved_mask[kind][side];
+            if (popcount(ends) == 2) partners |= ends & ~single_bit<bitboard>(castling_home_square(ends, kind));
+        }
+        return own_unmoved & partners;
     }
 }
 

@@ -40,6 +40,12 @@ inline constexpr move_element first_drop(move m) { return move_element_at(m, pic
 
 inline constexpr bool is_capture_shape(move m) { return (m & 15) == 0x06; }
 inline constexpr bool is_castling_shape(move m) { return (m & 15) == 0x0A; }
+// A castling is named by its partner's side: toward the last file when the
+// partner starts on a higher file than the castling piece, wherever either
+// lands (in shuffled arrays the king may move the other way, or not at all).
+inline constexpr bool castles_toward_last_file(move m) {
+    return element_square(move_element_at(m, 1)) > element_square(move_element_at(m, 0));
+}
 inline constexpr bool is_drop_shape(move m) { return pickup_count(m) == 0 && drop_count(m) == 1; }
 
 // Builders for the shapes the generator produces.

@@ -30,8 +30,8 @@ move_element mover_of(move m) {
 // Castling and drops read the same in both forms; false for other moves.
 bool format_castling_or_drop(move m, char* buffer) {
     if (is_castling_shape(m)) {
-        const bool king_side = element_square(move_element_at(m, 0)) < element_square(first_drop(m));
-        std::snprintf(buffer, text_size, "%s", king_side ? castling_name_kingside : castling_name_queenside);
+        std::snprintf(buffer, text_size, "%s",
+                      castles_toward_last_file(m) ? castling_name_kingside : castling_name_queenside);
         return true;
     }
     if (is_drop_shape(m)) {

@@ -1,5 +1,6 @@
 #include "board/movement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -404,21 +405,20 @@ void define_castling(int side, int king, int destination, int partner) {
         return;
     const int files = board_width;
     const int kind = file_of(destination) >= files / 2 ? 1 : 0;
-    auto range = [](int from, int to) {
+    const int partner_destination = kind == 1 ? destination - 1 : destination + 1;
+    // Both ends included, in whichever order: in shuffled arrays the king may
+    // move away from its partner's side, or not at all.
+    auto path = [](int from, int to) {
         large_bitboard set = 0;
-        for (int s = from; s <= to; ++s)
+        for (int s = std::min(from, to); s <= std::max(from, to); ++s)
             if (s >= 0 && s < 128) set |= single_bit<large_bitboard>(s);
         return set;
     };
     const large_bitboard ends = single_bit<large_bitboard>(king) | single_bit<large_bitboard>(partner);
-    large_bitboard empty, safe;
-    if (kind == 1) {
-        empty = (range(king + 1, destination) | range(destination - 1, partner - 1)) & ~ends;
-        safe = single_bit<large_bitboard>(king) | range(king + 1, destination);
-    } else {
-        empty = (range(destination, king - 1) | range(partner + 1, destination)) & ~ends;
-        safe = single_bit<large_bitboard>(king) | range(destination, king - 1);
-    }
+    // Every square either piece crosses or lands on, less the two pieces'
+    // own squares, since they may land on each other's or stay where they are.
+    const large_bitboard empty = (path(king, destination) | path(partner, partner_destination)) & ~ends;
+    const large_bitboard safe = path(king, destination);
     castling128.castle_unmoved_mask[kind][side] = ends;
     castling128.castle_empty_mask[kind][side] = empty;
     castling128.castle_safe_mask[kind][side] = safe;

@@ -57,7 +57,10 @@ int choose_promotion(const game* g, const move_list& list, int from, int to, cha
         const move m = list.moves[i];
         if (move_from_square(m) != from || move_to_square(m) != to) continue;
         if (!takes_promotion_letter(m)) {
-            if (plain < 0) plain = i;
+            // In a shuffled array a king's step can have the squares of a
+            // castling; there the interface names a castling, so the squares
+            // mean the step.
+            if (plain < 0 || (is_castling_shape(list.moves[plain]) && !is_castling_shape(m))) plain = i;
             continue;
         }
         promotes = true;
@@ -122,9 +125,7 @@ bool parse_and_make_user_move(game* g, const char* text) {
                                      std::strncmp(text, castling_name_queenside, name_length) == 0;
         for (int i = 0; i < list.count && selected < 0; ++i) {
             const move m = list.moves[i];
-            if (!is_castling_shape(m)) continue;
-            const bool low_file = file_of(element_square(first_drop(m))) < board_width / 2;
-            if (low_file == queen_side_name) selected = i;
+            if (is_castling_shape(m) && castles_toward_last_file(m) != queen_side_name) selected = i;
         }
         if (selected < 0) return refuse_with_list(list);
     } else {
