@@ -58,6 +58,12 @@ public:
 
     bool started() const { return to_engine_ >= 0; }
 
+    // The end of input, as when the interface goes away.
+    void close_input() {
+        if (to_engine_ >= 0) close(to_engine_);
+        to_engine_ = -1;
+    }
+
     void send(const std::string& line) const {
         const std::string text = line + "\n";
         for (std::size_t done = 0; done < text.size();) {

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "board/attacks.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
     // must not miss bytes that a stdio buffer has already taken.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // An interface that has gone may have closed our output first: what is
+    // still written then is lost, and the program ends as usual at the end
+    // of its input instead of being killed by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
 
     legal_moves.count = 0;
     tt_size_setting = default_tt_entries;
