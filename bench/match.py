@@ -137,6 +137,15 @@ def parse_debug(path):
             current = int(new.group(1))
             games[current] = {"first_white": new.group(2) == "w"}
             continue
+        sent = re.match(r"(\d+) ([<>])first\s*: (.*)$", line.rstrip("\n"))
+        if sent and current in games:
+            # How long the engine took over a move as XBoard saw it: from the
+            # line that asks for it (the opponent's move or "go") to the move.
+            stamp, way, text = int(sent.group(1)), sent.group(2), sent.group(3).strip()
+            if way == ">" and (text == "go" or re.match(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O", text)):
+                games[current]["asked"] = stamp
+            elif way == "<" and text.startswith("move ") and games[current].get("asked") is not None:
+                games[current].setdefault("move_ms", []).append(stamp - games[current].pop("asked"))
         clock = re.match(r"\d+ >first\s*: (time|otim) (-?\d+)\s*$", line)
         if clock and current in games:
             # The lowest clock each side had at one of its moves, in
@@ -185,7 +194,8 @@ def score_run(run, first):
             faults["engine" if points == 0.0 else "opponent"][fault] += 1
         games.append({"game": number, "engine_white": engine_white, "result": result,
                       "comment": comment, "points": points, "fault": fault,
-                      "engine_clock": debug.get("engine_clock"), "opponent_clock": debug.get("opponent_clock")})
+                      "engine_clock": debug.get("engine_clock"), "opponent_clock": debug.get("opponent_clock"),
+                      "move_ms": debug.get("move_ms", [])})
     # A crash is seen by the watch even where XBoard lets the dead engine lose
     # on time; XBoard finds the broken pipe only on its next write.
     for side in faults:
@@ -467,6 +477,10 @@ def main(argv):
     for side in ("engine", "opponent"):
         clocks = [g[side + "_clock"] for g in played if g.get(side + "_clock") is not None]
         lowest[side] = min(clocks) / 100.0 if clocks else None
+    move_ms = sorted(ms for g in played for ms in g.get("move_ms", []))
+    if move_ms:
+        lines.append("%s's time per move as XBoard saw it: median %d ms, longest %d ms, over %d moves" % (
+            names[0], move_ms[len(move_ms) // 2], move_ms[-1], len(move_ms)))
     if lowest["engine"] is not None:
         lines.append("lowest clock at a move: %s %.2f s, %s %.2f s" % (
             names[0], lowest["engine"], names[1], lowest["opponent"] if lowest["opponent"] is not None else 0))

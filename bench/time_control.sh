@@ -8,12 +8,12 @@
 #
 #   bench/time_control.sh [ENGINE [JOBS]]   (defaults: build/vexlar, 4 parallel XBoard runs)
 #
-# 8 games a variant at 0:10, 4 at 1:00 (five variants each), 20 at 40 moves
+# 8 games a variant at 0:10 and at 1:00 (five variants each), 20 at 40 moves
 # in 30 s in normal chess. The games are played by bench/match.py; each
 # folder keeps the PGN, XBoard's debug log and the summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-engine=${1:-$here/../build/vexlar}
+engine=$(realpath "${1:-$here/../build/vexlar}")
 jobs=${2:-4}
 out="$here/matches/time-control-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out"
@@ -30,7 +30,7 @@ for variant in "${variants[@]}"; do
   play "0:10-$variant" --variant "$variant" --games 8 --tc 0:10 --inc 0
 done
 for variant in "${variants[@]}"; do
-  play "1:00-$variant" --variant "$variant" --games 4 --tc 1:00 --inc 0
+  play "1:00-$variant" --variant "$variant" --games 8 --tc 1:00 --inc 0
 done
 play "40-in-30s-normal" --variant normal --games 20 --tc 0:30 --mps 40
 python3 - "$out" "${runs[@]}" <<'TABLE'

@@ -283,28 +283,32 @@ TEST(TimeAllotment, SharesOfTheClock) {
     ASSERT_EQ(interface_overhead_ms(), 100);
     constexpr i32 most = std::numeric_limits<i32>::max();
     const struct {
-        i32 left, increment, to_go, extra, allotment;
+        i32 left, increment, to_go, ply, extra, allotment;
     } cases[] = {
-        // Sudden death: a 40th of the clock, less the interface's 100 ms.
-        {60000, 0, 0, 0, 1400},
-        {300000, 0, 0, 0, 7400},
-        {3000, 0, 0, 0, 0},                // the interface's cost alone is more than a 40th
-        {5000, 2000, 0, 0, 1975},          // the increments of the horizon's moves count
-        {800, 2000, 0, 0, 600},            // but never more than the clock holds, less twice the cost
+        // Sudden death at the start: a 30th of the clock, less the
+        // interface's 100 ms; the horizon grows by each move both sides made.
+        {60000, 0, 0, 0, 0, 1900},
+        {300000, 0, 0, 0, 0, 9900},
+        {60000, 0, 0, 40, 0, 1100},        // move 21: a 50th
+        {60000, 0, 0, 200, 0, 361},        // move 101: a 130th
+        {3000, 0, 0, 0, 0, 0},             // the interface's cost alone is a 30th
+        {5000, 2000, 0, 0, 0, 2000},       // the increments of the horizon's moves count
+        {800, 2000, 0, 0, 0, 600},         // but never more than the clock holds, less twice the cost
         // With a move count, two moves more are planned than the period has.
-        {60000, 0, 40, 0, 1328},
-        {60000, 0, 1, 0, 19900},
-        {60000, 2000, 3, 0, 13500},
+        {60000, 0, 40, 90, 0, 1328},
+        {60000, 0, 1, 90, 0, 19900},
+        {60000, 2000, 3, 0, 0, 13500},
         // The extra time of a failing root move, while the move stays within
         // half of the clock.
-        {60000, 0, 0, 20000, 21400},
-        {60000, 0, 0, 30000, 1400},
+        {60000, 0, 0, 0, 20000, 21900},
+        {60000, 0, 0, 0, 30000, 1900},
         // The flag has fallen: nothing.
-        {-500, 0, 0, 0, 0},
-        {-500, 400, 0, 0, 0},
+        {-500, 0, 0, 0, 0, 0},
+        {-500, 400, 0, 0, 0, 0},
         // The largest values the commands give overflow nothing.
-        {most, most, 1000000, most, most - 200},
-        {most, most, 0, most, most - 200},
+        {most, most, 1000000, most, most, most - 200},
+        {most, most, 0, most, most, most - 200},
+        {most, most, 0, 0, most, most - 200},
     };
     set_normal_time_control(g);
     for (const auto& c : cases) {
@@ -313,11 +317,13 @@ TEST(TimeAllotment, SharesOfTheClock) {
         tc.time_increment[1] = c.increment;
         tc.time_left[0] = tc.time_increment[0] = 999999;  // the other side's clock plays no part
         tc.moves_to_go = c.to_go;
-        tc.search_ply = 30;
+        tc.search_ply = c.ply;
         tc.search_side = 1;
         tc.extra_time = c.extra;
-        EXPECT_EQ(compute_time_for_move_ms(g), c.allotment) << c.left << ' ' << c.increment << ' ' << c.to_go;
+        EXPECT_EQ(compute_time_for_move_ms(g), c.allotment)
+            << c.left << ' ' << c.increment << ' ' << c.to_go << ' ' << c.ply;
     }
+    g->time_control.search_ply = 0;
     g->time_control.extra_time = 0;
 
     // The interface's cost is the most that any of the last eight moves cost.
@@ -326,12 +332,12 @@ TEST(TimeAllotment, SharesOfTheClock) {
     tc.time_increment[1] = tc.moves_to_go = 0;
     note_interface_overhead_ms(250);
     EXPECT_EQ(interface_overhead_ms(), 250);
-    EXPECT_EQ(compute_time_for_move_ms(g), 1250);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1750);
     for (int i = 0; i < 7; ++i) note_interface_overhead_ms(-40);  // a clock that gained counts as no cost
     EXPECT_EQ(interface_overhead_ms(), 250);
     note_interface_overhead_ms(6);
     EXPECT_EQ(interface_overhead_ms(), 6);
-    EXPECT_EQ(compute_time_for_move_ms(g), 1494);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1994);
     note_interface_overhead_ms(1e9);  // a stall of the interface is believed up to five seconds
     EXPECT_EQ(interface_overhead_ms(), 5000);
     reset_interface_overhead();
@@ -351,7 +357,7 @@ TEST(TimeAllotment, SharesOfTheClock) {
     g->time_control.time_left[1] = 5000;
     g->time_control.time_increment[1] = 2000;
     chain_search_interrupt(g, [](game*) { return false; });
-    EXPECT_EQ(compute_time_for_move_ms(g), 1975);
+    EXPECT_EQ(compute_time_for_move_ms(g), 2000);
     unchain_search_interrupt(g);
     EXPECT_EQ(g->search_interrupt, is_time_up);
 

@@ -79,9 +79,12 @@ void unchain_search_interrupt(game* g) {
 
 namespace {
 
-// Sudden death: a move may take the share of the clock that would last this
-// many more moves.
-constexpr i64 sudden_death_horizon = 40;
+// Sudden death: a move may take the share of the clock that would last the
+// moves the game is still expected to have: this many at its start, and as
+// many more as each side has made so far, since a game that has gone on long
+// tends to go on long. XBoard charges its move animation on every move, so a
+// long game must not find the clock spent on its first moves.
+constexpr i64 sudden_death_horizon = 30;
 // With a move count, the period is planned as if it had this many moves
 // more, which stay on the clock when it ends: the last moves of a period
 // then never stake the whole clock on a stop that comes late or on a period
@@ -137,7 +140,8 @@ i32 compute_time_for_move_ms(game* g) {
     // the clock holds the time left and the increments of all the moves but
     // the last. Values are bounded by the commands (periods of at most a
     // million moves, times within 32 bits), so none of this overflows.
-    const i64 horizon = to_go > 0 ? to_go + period_reserve_moves : sudden_death_horizon;
+    const i64 moves_made = tc.search_ply > 0 ? tc.search_ply / 2 : 0;
+    const i64 horizon = to_go > 0 ? to_go + period_reserve_moves : sudden_death_horizon + moves_made;
     const i64 share = (time_left + (horizon - 1) * increment) / horizon - overhead;
     // The extra time of a failing root move counts while the move stays
     // within half of what the clock holds.
