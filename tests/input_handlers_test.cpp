@@ -285,14 +285,14 @@ TEST(TimeAllotment, SharesOfTheClock) {
     const struct {
         i32 left, increment, to_go, ply, extra, allotment;
     } cases[] = {
-        // Sudden death at the start: a 30th of the clock, less the
-        // interface's 100 ms; the horizon grows by each move both sides made.
-        {60000, 0, 0, 0, 0, 1900},
-        {300000, 0, 0, 0, 0, 9900},
-        {60000, 0, 0, 40, 0, 1100},        // move 21: a 50th
-        {60000, 0, 0, 200, 0, 361},        // move 101: a 130th
-        {3000, 0, 0, 0, 0, 0},             // the interface's cost alone is a 30th
-        {5000, 2000, 0, 0, 0, 2000},       // the increments of the horizon's moves count
+        // Sudden death at the start: a 40th of the clock less 40 times the
+        // interface's 100 ms; the horizon grows by half the moves each side made.
+        {60000, 0, 0, 0, 0, 1400},
+        {300000, 0, 0, 0, 0, 7400},
+        {60000, 0, 0, 40, 0, 1120},        // move 21: a 50th
+        {60000, 0, 0, 200, 0, 622},        // move 101: a 90th
+        {3000, 0, 0, 0, 0, 0},             // the interface's cost takes it all
+        {5000, 2000, 0, 0, 0, 1975},       // the increments of the horizon's moves count
         {800, 2000, 0, 0, 0, 600},         // but never more than the clock holds, less twice the cost
         // With a move count, two moves more are planned than the period has.
         {60000, 0, 40, 90, 0, 1328},
@@ -300,8 +300,8 @@ TEST(TimeAllotment, SharesOfTheClock) {
         {60000, 2000, 3, 0, 0, 13500},
         // The extra time of a failing root move, while the move stays within
         // half of the clock.
-        {60000, 0, 0, 0, 20000, 21900},
-        {60000, 0, 0, 0, 30000, 1900},
+        {60000, 0, 0, 0, 20000, 21400},
+        {60000, 0, 0, 0, 30000, 1400},
         // The flag has fallen: nothing.
         {-500, 0, 0, 0, 0, 0},
         {-500, 400, 0, 0, 0, 0},
@@ -332,12 +332,12 @@ TEST(TimeAllotment, SharesOfTheClock) {
     tc.time_increment[1] = tc.moves_to_go = 0;
     note_interface_overhead_ms(250);
     EXPECT_EQ(interface_overhead_ms(), 250);
-    EXPECT_EQ(compute_time_for_move_ms(g), 1750);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1250);
     for (int i = 0; i < 7; ++i) note_interface_overhead_ms(-40);  // a clock that gained counts as no cost
     EXPECT_EQ(interface_overhead_ms(), 250);
     note_interface_overhead_ms(6);
     EXPECT_EQ(interface_overhead_ms(), 6);
-    EXPECT_EQ(compute_time_for_move_ms(g), 1994);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1494);
     note_interface_overhead_ms(1e9);  // a stall of the interface is believed up to five seconds
     EXPECT_EQ(interface_overhead_ms(), 5000);
     reset_interface_overhead();
@@ -357,7 +357,7 @@ TEST(TimeAllotment, SharesOfTheClock) {
     g->time_control.time_left[1] = 5000;
     g->time_control.time_increment[1] = 2000;
     chain_search_interrupt(g, [](game*) { return false; });
-    EXPECT_EQ(compute_time_for_move_ms(g), 2000);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1975);
     unchain_search_interrupt(g);
     EXPECT_EQ(g->search_interrupt, is_time_up);
 

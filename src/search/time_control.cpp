@@ -79,12 +79,13 @@ void unchain_search_interrupt(game* g) {
 
 namespace {
 
-// Sudden death: a move may take the share of the clock that would last the
-// moves the game is still expected to have: this many at its start, and as
-// many more as each side has made so far, since a game that has gone on long
-// tends to go on long. XBoard charges its move animation on every move, so a
-// long game must not find the clock spent on its first moves.
-constexpr i64 sudden_death_horizon = 30;
+// Sudden death: the clock, less the interface's cost of this many moves, is
+// spread over the moves the game is still expected to have: as many at its
+// start, and half as many more as each side has made so far, since a game
+// that has gone on long tends to go on long. XBoard charges its move
+// animation on every move, and a long game must not find the clock spent on
+// its first moves.
+constexpr i64 sudden_death_horizon = 40;
 // With a move count, the period is planned as if it had this many moves
 // more, which stay on the clock when it ends: the last moves of a period
 // then never stake the whole clock on a stop that comes late or on a period
@@ -136,13 +137,15 @@ i32 compute_time_for_move_ms(game* g) {
     const int s = tc.search_side & 1;
     const i64 time_left = tc.time_left[s], increment = tc.time_increment[s], to_go = tc.moves_to_go;
     const i64 overhead = interface_overhead_ms();
-    // Every move of the horizon costs its search and the interface's share;
-    // the clock holds the time left and the increments of all the moves but
-    // the last. Values are bounded by the commands (periods of at most a
-    // million moves, times within 32 bits), so none of this overflows.
+    // The clock holds the time left and the increments of all the moves of
+    // the horizon but the last; the interface takes its cost on every move of
+    // a period, and on the first moves of the sudden-death horizon. Values
+    // are bounded by the commands (periods of at most a million moves, times
+    // within 32 bits), so none of this overflows.
     const i64 moves_made = tc.search_ply > 0 ? tc.search_ply / 2 : 0;
-    const i64 horizon = to_go > 0 ? to_go + period_reserve_moves : sudden_death_horizon + moves_made;
-    const i64 share = (time_left + (horizon - 1) * increment) / horizon - overhead;
+    const i64 horizon = to_go > 0 ? to_go + period_reserve_moves : sudden_death_horizon + moves_made / 2;
+    const i64 costed_moves = to_go > 0 ? horizon : sudden_death_horizon;
+    const i64 share = (time_left + (horizon - 1) * increment - costed_moves * overhead) / horizon;
     // The extra time of a failing root move counts while the move stays
     // within half of what the clock holds.
     const i64 usable = time_left - overhead;
