@@ -15,6 +15,9 @@ Usage: bench/match.py [options]
   --mps N             moves per session with --tc (e.g. 40 moves in --tc 0:10)
   --st S              whole seconds per move instead of a clock
   --ponder            pondering on for both sides (default off)
+  --animation         XBoard animates the moves, as it does by default (its
+                      clock charges the time to the side that moved); without
+                      it XBoard draws each move at once
   --no-legality       XBoard's legality testing off (default on)
   -j N                parallel XBoard runs the games are split into (default 1)
   --out DIR           output folder (default bench/matches/VARIANT-TIME)
@@ -23,6 +26,10 @@ Usage: bench/match.py [options]
   --timeout S         bound on one XBoard run (default from the clock and games)
   --xboard-arg ARG    one more argument for XBoard, e.g. -lpf FILE (repeatable;
                       write it as --xboard-arg=-lpf when it begins with "-")
+
+Every setting that changes how the games are played, judged or clocked is
+passed on XBoard's command line: XBoard reads the real user's ~/.xboardrc
+whatever HOME says, and the script never saves settings into it.
 
 Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
 OUT/summary.txt and OUT/summary.json hold the summary printed at the end.
@@ -132,6 +139,21 @@ def parse_debug(path):
             current = int(new.group(1))
             games[current] = {"first_white": new.group(2) == "w"}
             continue
+        sent = re.match(r"(\d+) ([<>])first\s*: (.*)$", line.rstrip("\n"))
+        if sent and current in games:
+            # How long the engine took over a move as XBoard saw it: from the
+            # line that asks for it (the opponent's move or "go") to the move.
+            stamp, way, text = int(sent.group(1)), sent.group(2), sent.group(3).strip()
+            if way == ">" and (text == "go" or re.match(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O", text)):
+                games[current]["asked"] = stamp
+            elif way == "<" and text.startswith("move ") and games[current].get("asked") is not None:
+                games[current].setdefault("move_ms", []).append(stamp - games[current].pop("asked"))
+        clock = re.match(r"\d+ >first\s*: (time|otim) (-?\d+)\s*$", line)
+        if clock and current in games:
+            # The lowest clock each side had at one of its moves, in
+            # centiseconds, as XBoard told the engine.
+            key = "engine_clock" if clock.group(1) == "time" else "opponent_clock"
+            games[current][key] = min(games[current].get(key, 1 << 62), int(clock.group(2)))
         result = re.match(r"\d+ >first\s*: result (\S+) \{(.*)\}\s*$", line)
         if result and current in games and "result" not in games[current]:
             games[current]["result"] = result.group(1)
@@ -173,7 +195,9 @@ def score_run(run, first):
         if fault and points != 0.5:
             faults["engine" if points == 0.0 else "opponent"][fault] += 1
         games.append({"game": number, "engine_white": engine_white, "result": result,
-                      "comment": comment, "points": points, "fault": fault})
+                      "comment": comment, "points": points, "fault": fault,
+                      "engine_clock": debug.get("engine_clock"), "opponent_clock": debug.get("opponent_clock"),
+                      "move_ms": debug.get("move_ms", [])})
     # A crash is seen by the watch even where XBoard lets the dead engine lose
     # on time; XBoard finds the broken pipe only on its next write.
     for side in faults:
@@ -189,15 +213,50 @@ def score_run(run, first):
 
 
 def time_control_args(args):
+    """Every clock setting, whatever a settings file holds: XBoard reads the
+    real user's ~/.xboardrc (its system file names it, whatever HOME says),
+    and a setting left out there would take its value from the file."""
     if args.st:
-        # XBoard reads its search time as minutes:seconds.
-        return ["-st", "%d:%02d" % divmod(args.st, 60)]
-    control = ["-tc", args.tc]
-    if args.mps:
-        control += ["-mps", str(args.mps)]
+        # XBoard reads its search time as minutes:seconds; the other clock
+        # settings then play no part, and are given their defaults.
+        control = ["-tc", "5", "-mps", "40", "-inc", "-1", "-st", "%d:%02d" % divmod(args.st, 60)]
+    elif args.mps:
+        # An increment of -1 is XBoard's word for a clock with move periods.
+        control = ["-tc", args.tc, "-mps", str(args.mps), "-inc", "-1", "-st", ""]
     else:
-        control += ["-inc", str(args.inc)]
-    return control
+        # Sudden death is an increment of 0, not a missing increment.
+        control = ["-tc", args.tc, "-mps", "40", "-inc", str(args.inc), "-st", ""]
+    return control + [
+        "-clockMode", "true", "-searchDepth", "0", "-firstNPS", "-1", "-secondNPS", "-1",
+        "-firstTimeOdds", "1", "-secondTimeOdds", "1", "-timeOddsMode", "0",
+    ]
+
+
+# Everything else a settings file could hold that changes how the games are
+# played, judged, drawn or clocked, at XBoard's own defaults.
+MATCH_SETTINGS = [
+    # Adjudication and claims.
+    "-testClaims", "true", "-checkMates", "true", "-materialDraws", "true", "-trivialDraws", "false",
+    "-ruleMoves", "51", "-repeatsToDraw", "6", "-adjudicateLossThreshold", "0", "-adjudicateDrawMoves", "0",
+    # Openings: no book, no start positions, no shuffling.
+    "-usePolyglotBook", "false", "-polyglotBook", "", "-firstHasOwnBookUCI", "true",
+    "-secondHasOwnBookUCI", "true", "-discourageOwnBooks", "false",
+    "-loadGameFile", "", "-loadPositionFile", "", "-defaultFrcPosition", "-1",
+    # The engines: protocol, resources, what they are told.
+    "-firstProtocolVersion", "2", "-secondProtocolVersion", "2", "-firstIsUCI", "false", "-secondIsUCI", "false",
+    "-reuseFirst", "true", "-reuseSecond", "true", "-niceEngines", "0", "-smpCores", "1",
+    "-defaultHashSize", "64", "-defaultCacheSizeEGTB", "4",
+    "-firstScoreAbs", "false", "-secondScoreAbs", "false", "-firstDrawDepth", "0", "-secondDrawDepth", "0",
+    "-showThinking", "false", "-periodicUpdates", "true",
+    # The match itself.
+    "-sameColorGames", "0", "-rewindIndex", "0", "-loadGameIndex", "0", "-loadPositionIndex", "1",
+    "-delayBeforeQuit", "0", "-delayAfterQuit", "0", "-timeDelay", "1",
+    "-pgnExtendedInfo", "true", "-pgnTimeLeft", "false", "-saveOutOfBookInfo", "true",
+    # What XBoard does per move, which its clock charges to the side that moved.
+    "-boardSize", "Mediocre", "-highlightLastMove", "true", "-highlightMoveWithArrow", "true",
+    "-showCoords", "false", "-autoFlipView", "true", "-flipView", "false", "-showTargetSquares", "true",
+    "-animateSpeed", "10", "-flashCount", "0", "-ringBellAfterMoves", "false",
+]
 
 
 def run_bound(args, games):
@@ -243,18 +302,17 @@ def start_run(args, run, engine, opponent, names):
         "-variant", args.variant, "-mm", "-mg", str(run["games"]),
         "-sgf", os.path.join(folder, "games.pgn"),
         "-testLegality", "false" if args.no_legality else "true",
-        "-testClaims", "true", "-autoCallFlag", "true",
+        "-autoCallFlag", "true",
         "-ponderNextMove", "true" if args.ponder else "false",
         "-matchPause", "1000", "-saveSettingsOnExit", "false", "-soundProgram", "true",
         "-popupExitMessage", "false", "-popupMoveErrors", "false",
-        # XBoard charges the time it spends animating a move to the side to move.
-        "-animateMoving", "false", "-animateDragging", "false", "-flashCount", "0",
-    ] + time_control_args(args) + args.xboard_arg
-    if args.engine_option:
-        options = ",".join(args.engine_option)
-        xboard += ["-firstOptions", options]
-        if args.opponent == "self":
-            xboard += ["-secondOptions", options]
+        # XBoard charges the time it spends animating a move to the side
+        # that moved; with --animation it animates, as it does by default.
+        "-animateMoving", "true" if args.animation else "false",
+        "-animateDragging", "true" if args.animation else "false",
+    ] + MATCH_SETTINGS + time_control_args(args) + args.xboard_arg
+    options = ",".join(args.engine_option)
+    xboard += ["-firstOptions", options, "-secondOptions", options if args.opponent == "self" else ""]
     env = dict(os.environ, HOME=os.path.join(folder, "home"))
     log = open(os.path.join(folder, "xboard.out"), "w")
     run["process"] = subprocess.Popen(xboard, cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT,
@@ -316,6 +374,7 @@ def parse_args(argv):
     parser.add_argument("--mps", type=int, default=0)
     parser.add_argument("--st", type=int, default=0)
     parser.add_argument("--ponder", action="store_true")
+    parser.add_argument("--animation", action="store_true")
     parser.add_argument("--no-legality", action="store_true")
     parser.add_argument("-j", type=int, default=1, dest="jobs")
     parser.add_argument("--out")
@@ -405,9 +464,9 @@ def main(argv):
     losses = len(played) - wins - draws
     percent = 100.0 * (wins + draws / 2) / len(played) if played else 0.0
 
-    lines = ["%s vs %s, %s, %s, %d games in %d run(s), legality testing %s, pondering %s" % (
+    lines = ["%s vs %s, %s, %s, %d games in %d run(s), legality testing %s, pondering %s, animation %s" % (
         names[0], names[1], args.variant, describe_clock(args), args.games, len(runs),
-        "off" if args.no_legality else "on", "on" if args.ponder else "off")]
+        "off" if args.no_legality else "on", "on" if args.ponder else "off", "on" if args.animation else "off")]
     for g in games:
         if g["result"]:
             lines.append("  %s game %d: %s %s as %s {%s}" % (
@@ -417,6 +476,17 @@ def main(argv):
             lines.append("  %s game %d: not played to a result" % (g["run"], g["game"]))
     lines.append("score of %s: +%d =%d -%d (%.1f%%) in %d games" % (names[0], wins, draws, losses,
                                                                    percent, len(played)))
+    lowest = {}
+    for side in ("engine", "opponent"):
+        clocks = [g[side + "_clock"] for g in played if g.get(side + "_clock") is not None]
+        lowest[side] = min(clocks) / 100.0 if clocks else None
+    move_ms = sorted(ms for g in played for ms in g.get("move_ms", []))
+    if move_ms:
+        lines.append("%s's time per move as XBoard saw it: median %d ms, longest %d ms, over %d moves" % (
+            names[0], move_ms[len(move_ms) // 2], move_ms[-1], len(move_ms)))
+    if lowest["engine"] is not None:
+        lines.append("lowest clock at a move: %s %.2f s, %s %.2f s" % (
+            names[0], lowest["engine"], names[1], lowest["opponent"] if lowest["opponent"] is not None else 0))
     lines.append("%-16s %10s %10s" % ("fault", "engine", "opponent"))
     for fault in FAULTS:
         lines.append("%-16s %10d %10d" % (fault, faults["engine"][fault], faults["opponent"][fault]))
@@ -433,6 +503,7 @@ def main(argv):
         json.dump({"engine": names[0], "opponent": names[1], "variant": args.variant,
                    "wins": wins, "draws": draws, "losses": losses, "percent": percent,
                    "faults": faults, "unfinished": unfinished, "stalled": stalled,
+                   "lowest_clock": lowest,
                    "xboard_messages": messages,
                    "games": games}, summary, indent=1)
     # The opponent's faults are reported but are not ours to fail on, unless

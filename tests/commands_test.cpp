@@ -190,6 +190,14 @@ TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
          "Warning: negative numbers in the time control 'level 40 -5 0'; it is unchanged\n"},
         {"level 40 5 -2", before, before, before,
          "Warning: negative numbers in the time control 'level 40 5 -2'; it is unchanged\n"},
+        // Huge and fractional fields are bounded before they become milliseconds.
+        {"level 0 0 1e308", 0, max_ms, 0, nullptr},
+        {"level 40 5 3000000", 300000, max_ms, 40, nullptr},
+        {"level 0 1e308 0", max_ms, 0, 0, nullptr},
+        {"level 1e9 0:1e308 0", 999999800, 0, 1000000, nullptr},
+        {"level 0 0.5 0", 29800, 0, 0, nullptr},
+        {"level 40.7 1:30.5 0.25", 90500, 250, 40, nullptr},
+        {"level 0 inf 0", before, before, before, "Warning: cannot read the time control 'level 0 inf 0'; it is unchanged\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -197,7 +205,8 @@ TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
         current_game = make_king_rook_game(kings_only);
         time_control& tc = current_game->time_control;
         tc.time_left[0] = tc.time_left[1] = tc.time_increment[0] = tc.time_increment[1] = before;
-        tc.moves_per_period = tc.moves_to_go = tc.fixed_move_time = before;
+        tc.moves_per_period = tc.moves_to_go = before;
+        tc.fixed_move_time = 0;
         EXPECT_EQ(output_of(c.line), c.telluser ? std::string("telluser ") + c.telluser : unchanged);
         EXPECT_EQ(tc.time_left[0], c.time_left);
         EXPECT_EQ(tc.time_left[1], c.time_left);
@@ -206,9 +215,74 @@ TEST_F(FrontEnd, ClockCommandsSetTheTimeControl) {
         EXPECT_EQ(tc.moves_per_period, c.moves);
         EXPECT_EQ(tc.moves_to_go, c.moves);
         // A clock that was set is the one the search watches.
-        EXPECT_EQ(tc.fixed_move_time, c.telluser ? before : 0);
+        EXPECT_EQ(tc.fixed_move_time, 0);
         EXPECT_EQ(current_game->search_interrupt, c.telluser ? nullptr : is_time_up);
     }
+}
+
+TEST_F(FrontEnd, TheClockReportsKeepAFixedTimePerMoveUntilLevel) {
+    current_game = make_king_rook_game(kings_only);
+    // XBoard in fixed-time mode: "st" once, then the clocks before every move.
+    dispatch("st 1");
+    dispatch("time 100");
+    dispatch("otim 90");
+    time_control& tc = current_game->time_control;
+    EXPECT_EQ(tc.fixed_move_time, 1000);
+    EXPECT_EQ(current_game->search_interrupt, is_fixed_time_up);
+    EXPECT_EQ(tc.time_left[0], 800);
+    EXPECT_EQ(tc.time_left[1], 800);
+    // The opponent's clock is set when the engine is to move, once "go" has
+    // said which side that is.
+    EXPECT_TRUE(clock_reports.opponent_clock_known);
+    EXPECT_EQ(clock_reports.opponent_time_left, 700);
+    EXPECT_EQ(output_of("otim soon"), "telluser Warning: 'otim soon' names no time; the clock is unchanged\n");
+    dispatch("level 40 5 0");
+    EXPECT_EQ(tc.fixed_move_time, 0);
+    EXPECT_EQ(current_game->search_interrupt, is_time_up);
+    // A new game has neither.
+    dispatch("new");
+    EXPECT_FALSE(clock_reports.opponent_clock_known);
+    EXPECT_EQ(current_game->time_control.fixed_move_time, 0);
+}
+
+TEST_F(FrontEnd, TheClockReportAfterAMovePricesTheInterfacesCost) {
+    current_game = make_king_rook_game(kings_only);
+    reset_interface_overhead();
+    dispatch("level 0 0:10 0.1");
+    // The engine's move: the clock stood at 10 s, the engine measured 300 ms;
+    // the next report, 9.6 s, charged 400 ms less the 100 ms increment.
+    const auto played = [&](i64 clock_before, i64 used, u64 ply) {
+        clock_reports.move_pending = true;
+        clock_reports.move_ply = ply;
+        clock_reports.clock_before_ms = clock_before;
+        clock_reports.increment_ms = 100;
+        clock_reports.used_ms = used;
+    };
+    played(10000, 300, current_game->ply_count);
+    dispatch("time 960");
+    EXPECT_EQ(interface_overhead_ms(), 200);
+    EXPECT_FALSE(clock_reports.move_pending);
+    EXPECT_TRUE(clock_reports.engine_clock_known);
+    EXPECT_EQ(clock_reports.engine_clock_ms, 9600);
+    // A report that follows another change of the game, or comes with a
+    // fixed time per move, prices nothing.
+    played(10000, 0, current_game->ply_count + 1);
+    dispatch("time 100");
+    EXPECT_EQ(interface_overhead_ms(), 200);
+    dispatch("st 5");
+    played(10000, 0, current_game->ply_count);
+    dispatch("time 100");
+    EXPECT_EQ(interface_overhead_ms(), 200);
+    reset_interface_overhead();
+}
+
+TEST_F(FrontEnd, ResultEndsPlayUntilACommandStartsIt) {
+    current_game = make_king_rook_game(kings_only);
+    force_mode = false;
+    dispatch("result 1-0 {White wins on time}");
+    EXPECT_TRUE(force_mode);
+    dispatch("go");
+    EXPECT_FALSE(force_mode);
 }
 
 TEST_F(FrontEnd, FixedTimePerMove) {

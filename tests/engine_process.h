@@ -58,6 +58,12 @@ public:
 
     bool started() const { return to_engine_ >= 0; }
 
+    // The end of input, as when the interface goes away.
+    void close_input() {
+        if (to_engine_ >= 0) close(to_engine_);
+        to_engine_ = -1;
+    }
+
     void send(const std::string& line) const {
         const std::string text = line + "\n";
         for (std::size_t done = 0; done < text.size();) {
@@ -79,16 +85,18 @@ public:
                 lines_.push_back(line);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd request{from_engine_, POLLIN, 0};
-            if (poll(&request, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[65536];
-            const ssize_t n = read(from_engine_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::nullopt;
-            pending_.append(buffer, static_cast<std::size_t>(n));
+            if (!read_more(deadline)) return std::nullopt;
         }
+    }
+
+    // Whether the output not yet read as lines begins with the text, once
+    // enough of it has come: a prompt stands at the start of a line that
+    // ends only when the engine writes more.
+    bool next_output_begins(const std::string& text, std::chrono::milliseconds timeout) {
+        const auto deadline = clock::now() + timeout;
+        while (pending_.size() < text.size())
+            if (!read_more(deadline)) break;
+        return pending_.compare(0, text.size(), text) == 0;
     }
 
     // Lines up to and including the first that satisfies the test; none if
@@ -140,6 +148,23 @@ public:
     }
 
 private:
+    // Adds what the engine has written to the pending output, waiting at most
+    // until the deadline; false when the deadline passes or the output ends.
+    bool read_more(clock::time_point deadline) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            if (left.count() <= 0) return false;
+            pollfd request{from_engine_, POLLIN, 0};
+            if (poll(&request, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = read(from_engine_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            pending_.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+
     pid_t pid_ = -1;
     int to_engine_ = -1;
     int from_engine_ = -1;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -160,6 +162,7 @@ TEST_F(Thinking, LinesThatChangeOrEndTheGameStopTheSearch) {
 }
 
 TEST_F(Thinking, PauseIsNotChargedAndKeepsTheLinesInBetween) {
+    prompt_mode = false;
     start_move_clock(g);
     const u64 started = g->time_control.think_start_us;
     input.send("pause\nping 2\nhard\n");
@@ -184,10 +187,27 @@ TEST_F(Thinking, PauseIsNotChargedAndKeepsTheLinesInBetween) {
     EXPECT_TRUE(handle_input_while_thinking(g));
     EXPECT_TRUE(game_changed_while_thinking);
     EXPECT_EQ(kept(), std::vector<std::string>{"force"});
-    // The end of input ends a pause too.
+    // The end of input ends a pause too, and the search: nothing more will
+    // come, and the command loop is to meet the end.
     input.send("pause\n");
     input.close_writer();
+    EXPECT_TRUE(handle_input_while_thinking(g));
+    EXPECT_TRUE(handle_input_while_thinking(g));
+}
+
+TEST_F(Thinking, TheEndOfInputStopsTheSearch) {
+    input.send("ping 3\n");
+    input.close_writer();
     EXPECT_FALSE(handle_input_while_thinking(g));
+    EXPECT_TRUE(handle_input_while_thinking(g));
+    EXPECT_TRUE(handle_input_while_thinking(g));
+    EXPECT_EQ(kept(), std::vector<std::string>{"ping 3"});
+}
+
+TEST_F(Thinking, APauseWaitsAtThePromptAtTheConsole) {
+    input.send("pause\nping 5\nresume\n");
+    const std::string output = capture_output(1, [&] { EXPECT_FALSE(handle_input_while_thinking(g)); });
+    EXPECT_EQ(output, "#[Chess] 0w>#[Chess] 0w>");
 }
 
 TEST_F(Thinking, QuitEndsTheProcessAtOnce) {
@@ -259,22 +279,36 @@ TEST_F(Analysing, QuitEndsTheProcessAtOnce) {
 TEST(TimeAllotment, SharesOfTheClock) {
     vexlar::testing::prepare_process_tables();
     game* g = vexlar::testing::make_king_rook_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    reset_interface_overhead();
+    ASSERT_EQ(interface_overhead_ms(), 100);
+    constexpr i32 most = std::numeric_limits<i32>::max();
     const struct {
         i32 left, increment, to_go, ply, extra, allotment;
     } cases[] = {
-        {60000, 2000, 3, 0, 0, 20000},       // 19,000 after the 0.95 factor, plus half the increment
-        {5000, 2000, 0, 0, 0, 1500},         // five increments exceed the time left
-        {300000, 0, 0, 10, 0, 12000},        // ply 10: a 25th
-        {300000, 0, 0, 19, 0, 8823},         // ply 19: a 34th
-        {300000, 0, 0, 20, 0, 15000},        // from ply 20: a 20th
-        {300000, 0, 0, 57, 0, 15000},
-        {60000, 0, 1, 0, 0, 57000},
-        {60000, 0, 40, 0, 0, 1500},
-        {60000, 0, -1, 0, 0, 6000},          // a negative count: a tenth
-        {60000, 0, 1, 0, 2999, 59999},       // extra time that stays below the time left counts
-        {60000, 0, 1, 0, 3000, 57000},       // extra time that reaches the time left is ignored
-        {-500, 0, 0, 30, 0, 0},              // the flag has fallen: nothing but the increment
-        {-500, 400, 0, 30, 0, 300},
+        // Sudden death at the start: a 40th of the clock less 40 times the
+        // interface's 100 ms; the horizon grows by half the moves each side made.
+        {60000, 0, 0, 0, 0, 1400},
+        {300000, 0, 0, 0, 0, 7400},
+        {60000, 0, 0, 40, 0, 1120},        // move 21: a 50th
+        {60000, 0, 0, 200, 0, 622},        // move 101: a 90th
+        {3000, 0, 0, 0, 0, 0},             // the interface's cost takes it all
+        {5000, 2000, 0, 0, 0, 1975},       // the increments of the horizon's moves count
+        {800, 2000, 0, 0, 0, 600},         // but never more than the clock holds, less twice the cost
+        // With a move count, two moves more are planned than the period has.
+        {60000, 0, 40, 90, 0, 1328},
+        {60000, 0, 1, 90, 0, 19900},
+        {60000, 2000, 3, 0, 0, 13500},
+        // The extra time of a failing root move, while the move stays within
+        // half of the clock.
+        {60000, 0, 0, 0, 20000, 21400},
+        {60000, 0, 0, 0, 30000, 1400},
+        // The flag has fallen: nothing.
+        {-500, 0, 0, 0, 0, 0},
+        {-500, 400, 0, 0, 0, 0},
+        // The largest values the commands give overflow nothing.
+        {most, most, 1000000, most, most, most - 200},
+        {most, most, 0, most, most, most - 200},
+        {most, most, 0, 0, most, most - 200},
     };
     set_normal_time_control(g);
     for (const auto& c : cases) {
@@ -286,9 +320,27 @@ TEST(TimeAllotment, SharesOfTheClock) {
         tc.search_ply = c.ply;
         tc.search_side = 1;
         tc.extra_time = c.extra;
-        EXPECT_EQ(compute_time_for_move_ms(g), c.allotment) << c.left << ' ' << c.to_go << ' ' << c.ply;
+        EXPECT_EQ(compute_time_for_move_ms(g), c.allotment)
+            << c.left << ' ' << c.increment << ' ' << c.to_go << ' ' << c.ply;
     }
+    g->time_control.search_ply = 0;
     g->time_control.extra_time = 0;
+
+    // The interface's cost is the most that any of the last eight moves cost.
+    time_control& tc = g->time_control;
+    tc.time_left[1] = 60000;
+    tc.time_increment[1] = tc.moves_to_go = 0;
+    note_interface_overhead_ms(250);
+    EXPECT_EQ(interface_overhead_ms(), 250);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1250);
+    for (int i = 0; i < 7; ++i) note_interface_overhead_ms(-40);  // a clock that gained counts as no cost
+    EXPECT_EQ(interface_overhead_ms(), 250);
+    note_interface_overhead_ms(6);
+    EXPECT_EQ(interface_overhead_ms(), 6);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1494);
+    note_interface_overhead_ms(1e9);  // a stall of the interface is believed up to five seconds
+    EXPECT_EQ(interface_overhead_ms(), 5000);
+    reset_interface_overhead();
 
     // A fixed time per move overrides the clock; without any clock the time
     // is unlimited, also while a front-end test is chained in.
@@ -305,7 +357,7 @@ TEST(TimeAllotment, SharesOfTheClock) {
     g->time_control.time_left[1] = 5000;
     g->time_control.time_increment[1] = 2000;
     chain_search_interrupt(g, [](game*) { return false; });
-    EXPECT_EQ(compute_time_for_move_ms(g), 1500);
+    EXPECT_EQ(compute_time_for_move_ms(g), 1975);
     unchain_search_interrupt(g);
     EXPECT_EQ(g->search_interrupt, is_time_up);
 

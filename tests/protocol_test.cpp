@@ -66,7 +66,7 @@ TEST(ResultLines, ChosenInOrderOfPrecedence) {
         EXPECT_STREQ(result_line(choose_game_end(c.decided, c.halfmove_clock, c.repetitions), c.side_to_move), c.line);
 }
 
-TEST(MessageOutput, MessagesAreCutAt65535Characters) {
+TEST(MessageOutput, MessagesAreCutAt65535CharactersAndKeepTheirLineEnd) {
     int written = 0;
     EXPECT_EQ(capture_output(1, [&] { written = send_to_gui("pong %s\n", "7"); }), "pong 7\n");
     EXPECT_EQ(written, 7);
@@ -74,11 +74,19 @@ TEST(MessageOutput, MessagesAreCutAt65535Characters) {
               "telluser Unknown variant 'x'\n");
     EXPECT_EQ(written, 29);
 
+    // The interface reads lines: a cut message that lost its line end would
+    // have the next one glued onto it.
     const std::string long_text(70000, 'z');
-    EXPECT_EQ(capture_output(1, [&] { written = send_to_gui("%s\n", long_text.c_str()); }), std::string(65535, 'z'));
+    const std::string cut_line = std::string(65534, 'z') + "\n";
+    EXPECT_TRUE(capture_output(1, [&] { written = send_to_gui("%s\n", long_text.c_str()); }) == cut_line);
     EXPECT_EQ(written, 65535);
-    EXPECT_EQ(capture_output(1, [&] { send_telluser("%s\n", long_text.c_str()); }),
-              "telluser " + std::string(65535, 'z'));
+    EXPECT_TRUE(capture_output(1, [&] { send_telluser("%s\n", long_text.c_str()); }) == "telluser " + cut_line);
+    // The line end may come from the argument, and a text without one gets none.
+    EXPECT_TRUE(capture_output(1, [&] { send_to_gui("%s", (long_text + "\n").c_str()); }) == cut_line);
+    EXPECT_TRUE(capture_output(1, [&] { send_to_gui("%s", long_text.c_str()); }) == std::string(65535, 'z'));
+    // Exactly as long as the buffer holds: nothing is cut.
+    const std::string longest = std::string(65534, 'y') + "\n";
+    EXPECT_TRUE(capture_output(1, [&] { send_to_gui("%s", longest.c_str()); }) == longest);
 }
 
 TEST(MoveLine, SquaresThenPromotionLetterOrBlank) {

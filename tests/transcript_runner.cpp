@@ -1,11 +1,12 @@
 // Runs the engine on one transcript case and compares its standard output,
 // byte for byte, with the case's expected output.
 //
-//   transcript_runner PROGRAM CASE_DIR NAME REVISION BUILD
+//   transcript_runner PROGRAM CASE_DIR NAME VERSION_HEADER
 //
 // NAME.in is the engine's standard input, NAME.out the expected standard
 // output, in which @REVISION@ and @BUILD@ stand for the version texts of the
-// build and @NUMBER@ for any run of decimal digits (what depends on the
+// build (read from the version header the build wrote, so that they follow a
+// new commit as the program does) and @NUMBER@ for any run of decimal digits (what depends on the
 // machine, such as the memory it can give). An optional NAME.args holds command-line arguments, one a line. The
 // engine runs in CASE_DIR and must exit with status 0.
 #include <fcntl.h>
@@ -86,6 +87,16 @@ std::optional<run_result> run_program(const std::string& program, const std::str
     return result;
 }
 
+// The text of a "#define NAME "..."" line of the version header.
+std::optional<std::string> read_define(const std::string& header, const std::string& name) {
+    const std::string start = "#define " + name + " \"";
+    const std::size_t at = header.find(start);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + start.size(), to = header.find('"', from);
+    if (to == std::string::npos) return std::nullopt;
+    return header.substr(from, to - from);
+}
+
 constexpr const char* any_number = "@NUMBER@";
 
 // Where the output first departs from the expected text: the offsets in
@@ -129,8 +140,15 @@ std::string escaped(const std::string& text, std::size_t from, std::size_t count
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s PROGRAM CASE_DIR NAME REVISION BUILD\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PROGRAM CASE_DIR NAME VERSION_HEADER\n", argv[0]);
+        return 2;
+    }
+    const auto header = read_file(argv[4]);
+    const auto revision = header ? read_define(*header, "VEXLAR_REVISION_TEXT") : std::nullopt;
+    const auto build = header ? read_define(*header, "VEXLAR_BUILD_TEXT") : std::nullopt;
+    if (!revision || !build) {
+        std::fprintf(stderr, "%s holds no version texts\n", argv[4]);
         return 2;
     }
     const std::string program = argv[1], dir = argv[2], name = argv[3];
@@ -140,8 +158,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s.out is missing\n", base.c_str());
         return 2;
     }
-    replace_all(*expected, "@REVISION@", argv[4]);
-    replace_all(*expected, "@BUILD@", argv[5]);
+    replace_all(*expected, "@REVISION@", *revision);
+    replace_all(*expected, "@BUILD@", *build);
 
     const auto result = run_program(program, dir, base + ".in", read_arguments(base + ".args"));
     if (!result) {

@@ -364,7 +364,9 @@ bool search_and_play_move(game* g, i32 max_depth) {
                         alpha = std::max(v - widen_low, -16000);
                         widen_low = std::min(widen_low * 100, 1000000);
                     }
-                    tc.extra_time = static_cast<i32>(get_elapsed_ms(g) / 2) + tc.time_increment[b.side_to_move];
+                    // An increment may be as large as the clock fields hold.
+                    const i64 extra = get_elapsed_ms(g) / 2 + static_cast<i64>(tc.time_increment[b.side_to_move]);
+                    tc.extra_time = static_cast<i32>(std::clamp<i64>(extra, 0, 2147483647));
                     reduction = 0;
                     continue;
                 }
@@ -445,7 +447,12 @@ bool search_and_play_move(game* g, i32 max_depth) {
         tc.think_start_us = seen_think_start = start_us;
 
         ++printed_depth;
-        if (get_elapsed_ms(g) > compute_time_for_move_ms(g) / 2) break;
+        // On a clock, time not used now is there for later moves, and an
+        // iteration begun after half the allotment would rarely end in time.
+        // A fixed time per move cannot be saved: the search uses all of it,
+        // and the clock's test stops it inside the iteration.
+        const bool fixed_time = tc.fixed_move_time != 0 && !g->no_time_limit;
+        if (!fixed_time && get_elapsed_ms(g) > compute_time_for_move_ms(g) / 2) break;
     }
 
     const move best_move = root.list.moves[best_index];

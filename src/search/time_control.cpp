@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+
 namespace vexlar {
 
 u64 read_clock_us() {
@@ -75,6 +77,58 @@ void unchain_search_interrupt(game* g) {
     chained_clock_test = chained_test = nullptr;
 }
 
+namespace {
+
+// Sudden death: the clock, less the interface's cost of this many moves, is
+// spread over the moves the game is still expected to have: as many at its
+// start, and half as many more as each side has made so far, since a game
+// that has gone on long tends to go on long. XBoard charges its move
+// animation on every move, and a long game must not find the clock spent on
+// its first moves.
+constexpr i64 sudden_death_horizon = 40;
+// With a move count, the period is planned as if it had this many moves
+// more, which stay on the clock when it ends: the last moves of a period
+// then never stake the whole clock on a stop that comes late or on a period
+// counted one move short.
+constexpr i64 period_reserve_moves = 2;
+
+// The interface's cost per move, as the most any of the last moves cost,
+// starting from what XBoard's move animation costs with its default
+// settings (70 to 99 ms). A cost beyond five seconds is not believed.
+constexpr i32 overhead_samples = 8;
+constexpr i64 longest_overhead_ms = 5000;
+i32 overhead_ms[overhead_samples];
+int next_overhead_sample = 0;
+bool overhead_ready = false;
+
+void prepare_overhead() {
+    if (overhead_ready) return;
+    reset_interface_overhead();
+}
+
+i64 clamp_i64(i64 v, i64 low, i64 high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+void reset_interface_overhead() {
+    for (i32& ms : overhead_ms) ms = default_interface_overhead_ms;
+    next_overhead_sample = 0;
+    overhead_ready = true;
+}
+
+void note_interface_overhead_ms(i64 sample_ms) {
+    prepare_overhead();
+    overhead_ms[next_overhead_sample] = static_cast<i32>(clamp_i64(sample_ms, 0, longest_overhead_ms));
+    next_overhead_sample = (next_overhead_sample + 1) % overhead_samples;
+}
+
+i32 interface_overhead_ms() {
+    prepare_overhead();
+    i32 most = 0;
+    for (const i32 ms : overhead_ms) most = ms > most ? ms : most;
+    return most;
+}
+
 i32 compute_time_for_move_ms(game* g) {
     const time_control& tc = g->time_control;
     if (g->no_time_limit) return is_input_pending() ? 0 : 2147483647;
@@ -82,22 +136,26 @@ i32 compute_time_for_move_ms(game* g) {
     if (!clock_test(g)) return 2147483647;
     const int s = tc.search_side & 1;
     const i64 time_left = tc.time_left[s], increment = tc.time_increment[s], to_go = tc.moves_to_go;
-    i64 base;
-    if (to_go > 0) {
-        base = time_left / to_go;
-        if (to_go <= 4) base = static_cast<i64>(static_cast<double>(base) * 0.95);
-    } else if (to_go < 0) {
-        base = time_left / 10;
-    } else {
-        base = tc.search_ply >= 20 ? time_left / 20 : time_left / (tc.search_ply + 15);
-    }
-    if (increment / 2 < time_left) base += increment / 2;
-    i64 result = base + tc.extra_time;
-    if (result >= time_left) result = base;
-    if (5 * increment > time_left) result = 3 * increment / 4;
-    if (result > 2147483647) result = 2147483647;
-    if (result < -2147483647) result = -2147483647;
-    return static_cast<i32>(result);
+    const i64 overhead = interface_overhead_ms();
+    // The clock holds the time left and the increments of all the moves of
+    // the horizon but the last; the interface takes its cost on every move of
+    // a period, and on the first moves of the sudden-death horizon. Values
+    // are bounded by the commands (periods of at most a million moves, times
+    // within 32 bits), so none of this overflows.
+    const i64 moves_made = tc.search_ply > 0 ? tc.search_ply / 2 : 0;
+    const i64 horizon = to_go > 0 ? to_go + period_reserve_moves : sudden_death_horizon + moves_made / 2;
+    const i64 costed_moves = to_go > 0 ? horizon : sudden_death_horizon;
+    const i64 share = (time_left + (horizon - 1) * increment - costed_moves * overhead) / horizon;
+    // The extra time of a failing root move counts while the move stays
+    // within half of what the clock holds.
+    const i64 usable = time_left - overhead;
+    i64 result = share + tc.extra_time;
+    if (result > usable / 2) result = share;
+    // Never more than the clock holds, less this move's cost to the
+    // interface and as much again, for a move the interface takes longer
+    // over than it did lately.
+    result = std::min(result, usable - overhead);
+    return static_cast<i32>(clamp_i64(result, 0, 2147483647));
 }
 
 bool is_time_up(game* g) { return next_poll_too_late(g, compute_time_for_move_ms(g)); }

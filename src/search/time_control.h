@@ -10,6 +10,17 @@ u64 read_clock_us();
 void start_move_clock(game* g);
 i64 get_elapsed_ms(const game* g);
 i32 compute_time_for_move_ms(game* g);
+
+// What the interface's clock charges for a move beyond the engine's own time
+// (drawing and animating the move, passing it on): the allotment keeps it
+// back on every move. Learned from samples, one per move played on the clock
+// (what the clock charged less what the engine measured); until there are
+// enough, the default is taken, which covers XBoard's move animation.
+inline constexpr i32 default_interface_overhead_ms = 100;
+i32 interface_overhead_ms();
+void note_interface_overhead_ms(i64 sample_ms);
+// Back to the default, with no samples.
+void reset_interface_overhead();
 bool is_time_up(game* g);
 bool is_fixed_time_up(game* g);
 void set_fixed_move_time(game* g, i32 ms);

@@ -55,9 +55,9 @@ const command_row command_table[45] = {
     {words, "post", nullptr, handle_post},
     {first_character, "?", nullptr, ignore_command},
     {words, "hint", nullptr, handle_hint},
-    {words, "otim", nullptr, ignore_command},
+    {words, "otim", nullptr, handle_otim},
     {words, "ping", nullptr, handle_ping},
-    {words, "result", nullptr, ignore_command},
+    {words, "result", nullptr, handle_result},
     {words, "time", nullptr, handle_time},
     {words, "nps", nullptr, handle_nps},
     {words, "maxnodes", nullptr, handle_maxnodes},
@@ -135,6 +135,9 @@ void think_and_move(game* g) {
         g->node_limit = static_cast<u64>(nps_setting);
     }
     g->no_time_limit = 0;
+    time_control& tc = g->time_control;
+    clock_report_state& reports = clock_reports;
+    if (reports.opponent_clock_known) tc.time_left[engine_side ^ 1] = reports.opponent_time_left;
     game_changed_while_thinking = false;
     // Between polls of the clock the search also looks at the input, so that
     // "?" and a line that changes the game need not wait for the iteration.
@@ -150,8 +153,17 @@ void think_and_move(game* g) {
     }
     if (played) {
         send_to_gui("%s", format_move_line(*g, g->move_history[g->ply_count - 1]).c_str());
-        time_control& tc = g->time_control;
+        const i64 used_ms = static_cast<i64>((read_clock_us() - tc.think_start_us) / 1000);
+        const bool period_ends = tc.moves_to_go == 1;
         if (tc.moves_to_go != 0 && --tc.moves_to_go == 0) tc.moves_to_go = tc.moves_per_period;
+        // The next report of the clock prices this move, unless a new period
+        // puts time on the clock in between.
+        reports.move_pending = reports.engine_clock_known && g->search_interrupt == is_time_up && !period_ends;
+        reports.move_ply = g->ply_count;
+        reports.clock_before_ms = reports.engine_clock_ms;
+        reports.increment_ms = tc.time_increment[g->board.side_to_move ^ 1];
+        reports.used_ms = used_ms;
+        reports.engine_clock_known = false;
         return;
     }
     const game_end end =
@@ -203,22 +215,40 @@ bool may_skip_read() {
            g->board.side_to_move != engine_side && !is_input_pending();
 }
 
+// At the console the prompt stands before every line the engine handles and
+// whenever it waits for input. Pondering waits too: its prompt comes when it
+// starts, and the line that ends it needs no second one unless something was
+// written in between.
+bool prompt_before_ponder = false;
+unsigned long messages_at_prompt = 0;
+
+void show_prompt() {
+    if (!prompt_mode) return;
+    const std::string prompt = format_prompt(current_game);
+    std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    messages_at_prompt = messages_written;
+}
+
 // The next line to handle: a line kept while the engine was busy, an empty
 // line when the engine goes on pondering, or a line read from the input.
 bool next_input_line() {
     input_line[0] = 0;
+    const bool prompted = prompt_before_ponder && messages_at_prompt == messages_written;
+    prompt_before_ponder = false;
     if (has_kept_lines()) {
+        show_prompt();
         const std::string line = take_kept_line();
         const std::size_t length = std::min(line.size(), sizeof input_line - 1);
         line.copy(input_line, length);
         input_line[length] = 0;
         return true;
     }
-    if (may_skip_read()) return true;
-    if (prompt_mode) {
-        const std::string prompt = format_prompt(current_game);
-        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    if (may_skip_read()) {
+        if (!prompted) show_prompt();
+        prompt_before_ponder = true;
+        return true;
     }
+    if (!prompted) show_prompt();
     return read_input_line();
 }
 

@@ -221,6 +221,8 @@ void start_game(bool announce) {
     }
     destroy_game(current_game);
     current_game = g;
+    // Reports about the old game's clock say nothing about the new one's.
+    clock_reports = clock_report_state{};
     live_setup = current_setup;
     live_file_variant = selected_file_variant;
     apply_xboard_conventions(current_game);
@@ -305,41 +307,88 @@ void handle_hint(const char*) {
     send_to_gui("Hint: %s\n", format_move_long_algebraic(current_game->ponder_move, text));
 }
 
-void handle_time(const char* line) {
-    if (!current_game) return;
+namespace {
+
+// The clock fields hold the reported time less a reserve: 200 ms, or 100 ms
+// of a clock that holds less.
+i32 clock_field_ms(i64 reported_ms) {
+    if (reported_ms > 200) return clamp_ms(reported_ms - 200);
+    if (reported_ms > 100) return clamp_ms(reported_ms - 100);
+    return clamp_ms(reported_ms);
+}
+
+// "time" and "otim" read centiseconds; false, with the interface told, when
+// the line gives none.
+bool read_reported_ms(const char* line, int position, i64& ms) {
     i32 centiseconds = 0;
-    if (!read_i32(text_from(line, 6), centiseconds)) {
+    if (!read_i32(text_from(line, position), centiseconds)) {
         send_telluser("Warning: '%s' names no time; the clock is unchanged\n", line);
-        return;
+        return false;
     }
+    ms = static_cast<i64>(centiseconds) * 10;
+    return true;
+}
+
+}  // namespace
+
+void handle_time(const char* line) {
+    game* g = current_game;
+    if (!g) return;
+    i64 reported = 0;
+    if (!read_reported_ms(line, 6, reported)) return;
+    time_control& tc = g->time_control;
+    // The first report after a move of the engine prices it: what the clock
+    // lost, the increment given back, beyond what the engine measured, is
+    // the interface's own cost. Only a clock that runs over moves tells;
+    // with a fixed time per move the interface resets it every move.
+    clock_report_state& reports = clock_reports;
+    if (reports.move_pending && g->ply_count == reports.move_ply && tc.fixed_move_time == 0)
+        note_interface_overhead_ms(reports.clock_before_ms + reports.increment_ms - reported - reports.used_ms);
+    reports.move_pending = false;
+    reports.engine_clock_known = true;
+    reports.engine_clock_ms = reported;
     // A negative time is the interface's word that the flag has fallen; the
-    // time allotment then gives the move at most three quarters of the
-    // increment.
-    i64 t = static_cast<i64>(centiseconds) * 10;
-    if (t > 200) t -= 200;
-    else if (t > 100) t -= 100;
-    current_game->time_control.time_left[0] = current_game->time_control.time_left[1] = clamp_ms(t);
-    set_normal_time_control(current_game);
+    // allotment is then nothing.
+    tc.time_left[0] = tc.time_left[1] = clock_field_ms(reported);
+    // The interface reports the clock before every move also when it has set
+    // a fixed time per move, which holds until "level" or a new game.
+    if (tc.fixed_move_time == 0) set_normal_time_control(g);
+}
+
+void handle_otim(const char* line) {
+    if (!current_game) return;
+    i64 reported = 0;
+    if (!read_reported_ms(line, 6, reported)) return;
+    // Which side the engine plays is settled only when it is to move ("go"
+    // may follow); its opponent's clock is set then.
+    clock_reports.opponent_clock_known = true;
+    clock_reports.opponent_time_left = clock_field_ms(reported);
+}
+
+void handle_result(const char*) {
+    // The game is over: the engine plays again only when a command asks it
+    // to ("go", "new").
+    force_mode = true;
 }
 
 namespace {
 
 // The numbers of "level": moves, minutes, seconds after a colon, then the
-// increment in seconds, which may have a fraction ("level 0 0:10 0.1" is what
-// XBoard sends for a tenth of a second). Read with strtoll and strtod, which
-// saturate where formatted input is undefined.
+// increment in seconds. Any of them may have a fraction ("level 0 0:10 0.1"
+// is what XBoard sends for a tenth of a second) or be far out of range; they
+// are read as floating point and bounded before they become milliseconds.
 struct level_numbers {
-    long long moves = 0;
-    long long minutes = 0;
-    long long seconds = 0;
+    double moves = 0;
+    double minutes = 0;
+    double seconds = 0;
     double increment = 0;
 };
 
 bool read_level(const char* text, bool with_seconds, level_numbers& numbers) {
-    auto next = [&text](long long& value) {
+    auto next = [&text](double& value) {
         char* end = nullptr;
-        value = std::strtoll(text, &end, 10);
-        if (end == text) return false;
+        value = std::strtod(text, &end);
+        if (end == text || !std::isfinite(value)) return false;
         text = end;
         return true;
     };
@@ -349,9 +398,7 @@ bool read_level(const char* text, bool with_seconds, level_numbers& numbers) {
         ++text;
         if (!next(numbers.seconds)) return false;
     }
-    char* end = nullptr;
-    numbers.increment = std::strtod(text, &end);
-    return end != text && std::isfinite(numbers.increment);
+    return next(numbers.increment);
 }
 
 }  // namespace
@@ -371,13 +418,15 @@ void handle_level(const char* line) {
     time_control& tc = current_game->time_control;
     tc.moves_per_period = tc.moves_to_go = 0;
     tc.time_increment[0] = tc.time_increment[1] = 0;
-    auto clamp = [](long long v, long long limit) { return v > limit ? limit : v; };
-    i64 base = (clamp(minutes, 1000000) * 60 + clamp(seconds, 1000000)) * 1000;
+    // Bounded in seconds first: a million minutes or seconds, ten million
+    // seconds of increment; each is far beyond what the clock fields hold.
+    const double base_seconds = std::min(minutes, 1e6) * 60 + std::min(seconds, 1e6);
+    i64 base = static_cast<i64>(base_seconds * 1000 + 0.5);
     const i64 increment_ms = static_cast<i64>(std::min(increment, 1e7) * 1000 + 0.5);
     if (increment_ms == 0 && base > 200) base -= 200;
     tc.time_increment[0] = tc.time_increment[1] = clamp_ms(increment_ms);
     tc.time_left[0] = tc.time_left[1] = clamp_ms(base);
-    tc.moves_per_period = tc.moves_to_go = static_cast<i32>(clamp(moves, 1000000));
+    tc.moves_per_period = tc.moves_to_go = static_cast<i32>(std::min(moves, 1e6));
     set_normal_time_control(current_game);
 }
 

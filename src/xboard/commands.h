@@ -56,6 +56,8 @@ void handle_readfen(const char* line);
 void handle_st(const char* line);
 void handle_hint(const char* line);
 void handle_time(const char* line);
+void handle_otim(const char* line);
+void handle_result(const char* line);
 void handle_level(const char* line);
 void handle_board(const char* line);
 void handle_moves(const char* line);

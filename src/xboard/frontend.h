@@ -43,6 +43,24 @@ extern i32 move_time_setting;  // seconds; 0: not set
 extern u64 tt_size_setting;
 extern bool resend_options;
 
+// What the interface's clock reports have told since the engine's last move
+// on the clock, and that move, which the next "time" prices: the engine's
+// clock as reported before it (ms, as sent), the increment it earned, and
+// the time the engine measured from the start of its search until the move
+// went out.
+struct clock_report_state {
+    bool engine_clock_known = false;
+    i64 engine_clock_ms = 0;
+    bool opponent_clock_known = false;
+    i32 opponent_time_left = 0;  // as the clock fields hold it
+    bool move_pending = false;
+    u64 move_ply = 0;  // the game's ply count after the move
+    i64 clock_before_ms = 0;
+    i64 increment_ms = 0;
+    i64 used_ms = 0;
+};
+extern clock_report_state clock_reports;
+
 }  // namespace vexlar
 
 namespace vexlar {

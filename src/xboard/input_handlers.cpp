@@ -97,7 +97,13 @@ thinking_answer act_while_thinking(const char* line) {
 bool pause_thinking(game* g) {
     const u64 paused_at = read_clock_us();
     bool move_now = false;
-    while (read_handler_line()) {
+    for (;;) {
+        // The engine waits for input here.
+        if (prompt_mode) {
+            const std::string prompt = format_prompt(g);
+            std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+        }
+        if (!read_handler_line()) break;
         const char* line = trim_line_end(handler_line);
         const char* cleaned = skip_white_space(line);
         if (begins_with_word(cleaned, "resume")) break;
@@ -105,7 +111,9 @@ bool pause_thinking(game* g) {
         if (game_changed_while_thinking) break;
     }
     g->time_control.think_start_us += read_clock_us() - paused_at;
-    return move_now;
+    // At the end of input the engine plays now, so that the command loop
+    // meets the end and the program ends.
+    return move_now || input_ended;
 }
 
 void forget_expected_reply(game* g) {
@@ -130,7 +138,11 @@ void reset_input_handlers() {
 }
 
 bool handle_input_while_thinking(game* g) {
-    if (!is_input_pending() || !read_handler_line()) return false;
+    if (!is_input_pending()) return false;
+    // Once the input has ended, every poll reports input and nothing more
+    // will come: the search stops, and the command loop, after the lines it
+    // kept, meets the end of input and ends the program.
+    if (!read_handler_line()) return true;
     switch (act_while_thinking(trim_line_end(handler_line))) {
     case thinking_answer::go_on: return false;
     case thinking_answer::move_now: return true;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "board/attacks.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // Told only now: nothing may be written before the buffering is set.
     if (!variant_file_read) report_unreadable_variant_file();
+    // An interface that has gone may have closed our output first: what is
+    // still written then is lost, and the program ends as usual at the end
+    // of its input instead of being killed by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
 
     legal_moves.count = 0;
     tt_size_setting = default_tt_entries;

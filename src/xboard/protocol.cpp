@@ -25,19 +25,34 @@ const char* const fairy_variant_names[6] = {
     "Indian Grand (10x10)", "Maharaja (8x8)", "Pocket Knight (8x8+1)",
 };
 
+unsigned long messages_written = 0;
+
 namespace {
 
 // All three builds announce the same processor.
 constexpr const char* processor_text = "(x86_64)";
 
-// Formats into the shared buffer, cut at 65,535 characters, and writes the
-// prefix and the buffer; returns the characters written or a negative value.
+// Formats into the shared buffer and writes the prefix and the buffer;
+// returns the characters written or a negative value. A message longer than
+// the buffer is cut, but keeps its line end: the interface reads lines, and
+// without it the next message would be glued onto the cut one.
 int write_message(const char* prefix, const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
     const int n = std::vsnprintf(message_buffer, line_buffer_size, format, args);
+    std::size_t length = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (length >= line_buffer_size) {
+        // The tail of the whole text tells whether it ends a line.
+        std::string whole(length + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        length = line_buffer_size - 1;
+        if (whole[whole.size() - 2] == '\n') message_buffer[length - 1] = '\n';
+    }
+    va_end(again);
     if (n < 0) return n;
-    const std::size_t length = std::min(static_cast<std::size_t>(n), line_buffer_size - 1);
     const std::size_t written =
         std::fwrite(prefix, 1, std::strlen(prefix), stdout) + std::fwrite(message_buffer, 1, length, stdout);
+    ++messages_written;
     return static_cast<int>(written);
 }
 

@@ -15,8 +15,13 @@ extern const char* const xboard_variant_names[19];
 extern const char* const fairy_variant_names[6];
 
 // Both format into the shared message buffer, which cuts a message at
-// 65,535 characters, and write to standard output; the format carries its
-// own line end. send_telluser puts "telluser " in front.
+// 65,535 characters (keeping its line end), and write to standard output;
+// the format carries its own line end. send_telluser puts "telluser " in
+// front.
+// Counts the messages written, so that the prompt knows whether anything
+// came after it.
+extern unsigned long messages_written;
+
 int send_to_gui(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int send_telluser(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,0 +1,236 @@
+// The program under the clock and the protocol as real interfaces use them:
+// the fixed time per move that XBoard sets and then reports clocks for, a
+// clock that holds less than its increment, values at the edge of range,
+// the end of input in every mode, a result while thinking, lines longer than
+// the message buffer, and the console prompt. Timings have wide margins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+using namespace std::chrono_literals;
+using vexlar::testing::engine_process;
+
+namespace {
+
+constexpr auto patience = 60s;
+
+bool is_thinking_line(const std::string& line) {
+    static const std::regex shape(R"(^(#\[[^\]]*\] \d+[wb]\+?>)? *\d+ +-?\d+ +\d+ +\d+ .*)");
+    return std::regex_match(line, shape);
+}
+bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0; }
+auto line_is(const std::string& wanted) {
+    return [wanted](const std::string& line) { return line == wanted; };
+}
+
+double seconds_since(engine_process::clock::time_point start) {
+    return std::chrono::duration<double>(engine_process::clock::now() - start).count();
+}
+
+class Protocol : public ::testing::Test {
+protected:
+    void handshake() {
+        engine.send("xboard");
+        engine.send("protover 2");
+        ASSERT_TRUE(engine.read_until(line_is("feature done=1"), patience));
+    }
+    std::vector<std::string> until(const std::function<bool(const std::string&)>& wanted, const char* what) {
+        const auto lines = engine.read_until(wanted, patience);
+        EXPECT_TRUE(lines) << "no " << what << " in\n" << engine.transcript();
+        return lines ? *lines : std::vector<std::string>{};
+    }
+    // Seconds from the line that makes the engine move to its move line.
+    double seconds_to_move(const std::string& line) {
+        engine.send(line);
+        const auto sent = engine_process::clock::now();
+        until(is_move_line, "move line");
+        const double seconds = seconds_since(sent);
+        std::cout << "move after " << seconds << " s\n";
+        return seconds;
+    }
+
+    engine_process engine{VEXLAR_PROGRAM};
+};
+
+}  // namespace
+
+// XBoard in fixed-time mode sends "st" once, then the clocks before every
+// move; the fixed time holds.
+TEST_F(Protocol, FixedTimePerMoveHoldsThroughTheClockReports) {
+    handshake();
+    engine.send("new");
+    engine.send("st 1");
+    engine.send("time 100");
+    engine.send("otim 100");
+    const double seconds = seconds_to_move("e2e4");
+    EXPECT_GE(seconds, 0.5);
+    EXPECT_LE(seconds, 1.1);
+}
+
+TEST_F(Protocol, NoMoveTakesMoreThanTheClockHolds) {
+    handshake();
+    engine.send("new");
+    engine.send("level 0 0:01 2");
+    engine.send("time 100");
+    engine.send("otim 100");
+    EXPECT_LE(seconds_to_move("e2e4"), 0.9);
+}
+
+// Under the sanitizers an overflow ends the program; the driver's extra time
+// for a failing root move adds the increment, here as large as it can be.
+TEST_F(Protocol, TimeValuesAtTheEdgeOfRangeOverflowNothing) {
+    handshake();
+    const char* controls[] = {"level 0 0 1e308", "level 40 5 3000000", "level 1e9 1e308 1e308"};
+    // Positions whose best move at the first iterations turns out to lose.
+    const char* positions[] = {
+        "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR b KQkq - 3 3",
+        "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+        "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10",
+    };
+    int id = 0;
+    for (const char* control : controls) {
+        for (const char* position : positions) {
+            engine.send("new");
+            engine.send("force");
+            engine.send(std::string("setboard ") + position);
+            engine.send(control);
+            engine.send("time 2147483647");
+            engine.send("otim -2147483648");
+            engine.send("sd 6");
+            engine.send("go");
+            until(is_move_line, "move line");
+            const auto answered = engine.lines_until_pong(++id, patience);
+            ASSERT_TRUE(answered) << control << " " << position << "\n" << engine.transcript();
+        }
+    }
+    engine.send("st 2147483647");
+    engine.send("sd 2147483647");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_for_exit(patience), 0);
+}
+
+// The interface goes away while the engine is busy: the program ends within a
+// second or so, with status 0, whatever it was doing.
+TEST(EndOfInput, EndsTheProgramInEveryMode) {
+    const struct {
+        const char* mode;
+        std::vector<const char*> lines;
+        bool wait_for_thinking;
+    } cases[] = {
+        {"thinking without limit", {"new", "force", "go"}, true},
+        {"fixed time per move", {"new", "st 30", "e2e4"}, true},
+        {"clock", {"new", "level 0 5 0", "time 30000", "otim 30000", "e2e4"}, true},
+        {"pondering", {"new", "hard", "sd 3", "e2e4"}, true},
+        {"analysis", {"new", "analyze"}, true},
+        {"pause while thinking", {"new", "st 30", "e2e4"}, true},
+        {"force mode", {"new", "force", "e2e4"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        engine_process engine{VEXLAR_PROGRAM};
+        engine.send("xboard");
+        engine.send("protover 2");
+        for (const char* line : c.lines) engine.send(line);
+        if (c.wait_for_thinking) {
+            // When pondering, the thinking after the move.
+            if (std::string(c.mode) == "pondering") {
+                ASSERT_TRUE(engine.read_until(is_move_line, patience));
+            }
+            ASSERT_TRUE(engine.read_until(is_thinking_line, patience)) << engine.transcript();
+        }
+        if (std::string(c.mode) == "pause while thinking") engine.send("pause");
+        engine.close_input();
+        const auto closed = engine_process::clock::now();
+        const auto status = engine.wait_for_exit(3s);
+        EXPECT_EQ(status, std::optional<int>(0)) << engine.transcript();
+        std::cout << c.mode << ": ended " << seconds_since(closed) << " s after the end of input\n";
+    }
+}
+
+TEST_F(Protocol, NoMoveFollowsAResultUntilPlayStartsAgain) {
+    handshake();
+    engine.send("new");
+    engine.send("st 2");
+    engine.send("e2e4");
+    until(is_move_line, "move line");
+    engine.send("d2d4");
+    until(is_thinking_line, "thinking line");
+    engine.send("result 1-0 {White wins on time}");
+    const auto before_pong = engine.lines_until_pong(1, patience);
+    ASSERT_TRUE(before_pong);
+    EXPECT_TRUE(std::none_of(before_pong->begin(), before_pong->end(), is_move_line)) << engine.transcript();
+    // Longer than the search would take.
+    const auto later = engine.read_until(is_move_line, 4s);
+    EXPECT_FALSE(later) << engine.transcript();
+    // A command that starts play again.
+    engine.send("go");
+    until(is_move_line, "move line after \"go\"");
+}
+
+// A reply that echoes a line longer than the message buffer is cut, but keeps
+// its line end: the next line, here a pong, stands on a line of its own.
+TEST_F(Protocol, LongEchoesKeepTheirLineEnd) {
+    handshake();
+    engine.send("new");
+    engine.send("force");
+    const std::string junk(65530, 'z');
+    const struct {
+        const char* what;
+        std::string line;
+        std::string reply_start;
+    } cases[] = {
+        {"illegal move", junk, "Illegal move: zzz"},
+        // The input line itself must fit the line buffer, or it would be read
+        // in pieces.
+        {"unreadable time control", "level " + junk.substr(10), "telluser Warning: cannot read the time control 'level zzz"},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.send(c.line);
+        const auto lines = engine.lines_until_pong(++id, patience);
+        ASSERT_TRUE(lines) << "the pong was glued onto the echo";
+        ASSERT_EQ(lines->size(), 1u);
+        EXPECT_EQ(lines->front().rfind(c.reply_start, 0), 0u);
+        EXPECT_EQ(lines->front().size(), c.what == std::string("illegal move") ? 65534u : 65534u + 9u);
+    }
+}
+
+// At the console the prompt comes before every line the engine handles, a
+// line kept while it thought too, and when it starts to wait for input while
+// it ponders.
+TEST_F(Protocol, ThePromptStandsBeforeKeptLinesAndWhenPonderingStarts) {
+    engine.send("new");
+    engine.send("nopost");
+    engine.send("st 1");
+    engine.send("e2e4");
+    engine.send("ping 1");
+    const auto lines = until([](const std::string& l) { return l.find("pong 1") != std::string::npos; }, "pong");
+    ASSERT_GE(lines.size(), 2u);
+    // The prompts of the lines read before the move come first on its line.
+    EXPECT_TRUE(is_move_line(lines[lines.size() - 2].substr(lines[lines.size() - 2].rfind('>') + 1)))
+        << engine.transcript();
+    EXPECT_EQ(lines.back(), "#[Chess] 2w>pong 1") << engine.transcript();
+
+    engine.send("hard");
+    engine.send("post");
+    engine.send("d2d4");
+    // The prompt was written after the pong, before "hard" was read; the move
+    // comes after the prompts of "post" and "d2d4".
+    const auto move = until([](const std::string& l) { return l.find("move ") != std::string::npos; }, "move");
+    ASSERT_FALSE(move.empty());
+    // Pondering starts, or with no reply to expect the engine waits: either
+    // way the prompt comes first, without more input.
+    EXPECT_TRUE(engine.next_output_begins("#[Chess] 4w>", patience)) << engine.transcript();
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_for_exit(patience), 0);
+}
