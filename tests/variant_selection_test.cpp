@@ -142,6 +142,46 @@ TEST_F(VariantChoice, ARefusedSetUpLeavesThePreviousOneCurrent) {
     EXPECT_EQ(current_game->variant_name, "Chinese Chess (XiangQi)");
 }
 
+// A section refused after its board line has laid out its own board; the
+// game in progress keeps its board, its squares' names and its moves, at the
+// console and in XBoard mode (where ten ranks are numbered from 0).
+TEST_F(VariantChoice, ASectionRefusedAfterItsBoardLeavesTheGameItsBoard) {
+    variant_file_path = std::string(VEXLAR_TEST_DATA_DIR) + "/variants/refused_after_board.ini";
+    ASSERT_TRUE(read_variant_names(variant_file_path.c_str()));
+    const struct {
+        bool xboard;
+        const char* variant;
+        const char* move;
+        const char* reply;
+    } cases[] = {
+        {false, "normal", "e2e4", "e7e5"},
+        {false, "capablanca", "e2e4", "e7e5"},
+        {true, "xiangqi", "h2e2", "h7e7"},
+        {true, "grand", "e2e3", "e7e6"},
+    };
+    for (const auto& c : cases) {
+        for (const char* section : {"Wide Misspelt", "Small Misspelt"}) {
+            SCOPED_TRACE(std::string(c.variant) + ", " + section);
+            xboard_mode = c.xboard;
+            run({std::string("variant ") + c.variant, "force", c.move});
+            ASSERT_EQ(current_game->ply_count, 1u);
+            const int files = board_width, ranks = board_height;
+            const std::string moves_before = run({"moves"});
+            const std::string choice = c.xboard ? "variant fairy" : std::string("variant ") + section;
+            if (c.xboard) run({std::string("option Variant fairy selects=") + section});
+            const std::string output = run({choice});
+            EXPECT_NE(output.find("refused"), std::string::npos) << output;
+            EXPECT_EQ(board_width, files);
+            EXPECT_EQ(board_height, ranks);
+            EXPECT_EQ(run({"moves"}), moves_before);
+            EXPECT_TRUE(position_is_consistent(*current_game));
+            run({c.reply});
+            EXPECT_EQ(current_game->ply_count, 2u);
+        }
+    }
+    xboard_mode = false;
+}
+
 // A position that cannot be read leaves the game in progress as it was: the
 // position, the moves played, the side to move and the clocks.
 TEST_F(VariantChoice, ARefusedPositionKeepsTheGameInProgress) {

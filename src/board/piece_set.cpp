@@ -59,9 +59,14 @@ int add_piece_type(game* g, movement_descriptor move_d, movement_descriptor capt
     const u8 limit = (flags & flag_royal) ? 1 : no_promotion_limit;
     ps.promotion_limit[t][0] = ps.promotion_limit[t][1] = limit;
     ps.type_count = t + 1;
-    notation_letter_table[t] = ps.notation_letter[t].empty() ? 0 : ps.notation_letter[t][0];
-    notation_letter_table[t + 1] = 0;
+    load_notation_letters(ps);
     return 1;
+}
+
+void load_notation_letters(const piece_set& ps) {
+    for (int t = 0; t < ps.type_count; ++t)
+        notation_letter_table[t] = ps.notation_letter[t].empty() ? 0 : ps.notation_letter[t][0];
+    notation_letter_table[ps.type_count] = 0;
 }
 
 int set_piece_special_move(game* g, const char* letters, large_bitboard zone, movement_descriptor d) {

@@ -10,6 +10,9 @@ namespace vexlar {
 extern char notation_letter_table[17];
 extern i32 piece_sort_key[16];
 
+// Fills notation_letter_table from the piece set's notation letters.
+void load_notation_letters(const piece_set& ps);
+
 // The first type, in definition order, whose symbols contain the letter;
 // -1 when none. `white` (optional) tells whether the match was at the first
 // position of the symbols.

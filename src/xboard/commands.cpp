@@ -14,6 +14,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/piece_set.h"
 #include "board/regular_file.h"
 #include "board/zobrist.h"
 #include "search/evaluate.h"
@@ -192,6 +193,20 @@ void announce_setup() {
         send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
 }
 
+// A set-up that fails part way has already laid out the board, the squares'
+// names, the movement tables and the pieces' letters for its own rules;
+// building the live set-up once more gives the game in progress its own back
+// (its letters come from the game, which may use the interface's). False when that set-up
+// no longer builds either (its file has changed since).
+bool restore_live_tables() {
+    game* scratch = live_setup ? live_setup() : nullptr;
+    if (!scratch) return false;
+    destroy_game(scratch);
+    load_notation_letters(current_game->piece_set);
+    apply_xboard_square_names();
+    return true;
+}
+
 game* build_game() {
     if (game* g = current_setup ? current_setup() : nullptr) return g;
     if (current_setup == setup_variant_from_file && !variant_file_refusal.empty())
@@ -202,8 +217,11 @@ game* build_game() {
     current_setup = live_setup;
     if (live_setup == setup_variant_from_file) selected_file_variant = live_file_variant;
     if (!same_as_live) {
-        if (current_game) return nullptr;
-        if (game* g = current_setup ? current_setup() : nullptr) return g;
+        if (current_game) {
+            if (restore_live_tables()) return nullptr;
+        } else if (game* g = current_setup ? current_setup() : nullptr) {
+            return g;
+        }
     }
     current_setup = setup_chess;
     return setup_chess();

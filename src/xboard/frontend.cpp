@@ -70,8 +70,8 @@ void apply_xboard_conventions(game* g) {
     for (int t = 0; t < ps.type_count; ++t) {
         rename(ps.piece_symbols[t]);
         rename(ps.notation_letter[t]);
-        notation_letter_table[t] = ps.notation_letter[t].empty() ? 0 : ps.notation_letter[t][0];
     }
+    load_notation_letters(ps);
     // Only the placement and holdings of a position are letters; the piece
     // string's board size and parent variant are not.
     const std::string& fen = g->start_fen;
