@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/castling.h"
+#include "board/move_text.h"
 #include "variant_checks.h"
 #include "variants/setups.h"
 #include "variants/variant_file.h"
@@ -321,6 +322,12 @@ TEST(VariantFile, RefusalsSayWhereAndWhy) {
         {section("", "Board: 8x8\n", "FEN: \"4k3/8/8/8/8/8/8/3QK3 w\"\n"), "Test",
          ", line 3): the start position does not fit: unknown piece type 'Q'"},
         {section(""), "Nothing", "): no section of that name"},
+        {section("Piece: Ghost\nMove: leap (1,1)\nMove: leap (2,2)\nSymbol: \"G\" \"G,g\"\n"), "Test",
+         ", line 16): a second leap in 'leap (2,2)': write all the piece's leaps of this kind in one, '(0,1)|(1,1)'"},
+        {section("Piece: Ghost\nMove: leap (1,1)\nCapture: leap (1,2)\nCapture: aleap (0,1)\nSymbol: \"G\" \"G,g\"\n"),
+         "Test", ", line 17): a second leap in 'aleap (0,1)': write all the piece's leaps of this kind in one, '(0,1)|(1,1)'"},
+        {section("Piece: Ghost\nMove: step N\nMove: step 2E\nSymbol: \"G\" \"G,g\"\n"), "Test",
+         ", line 16): a second step in 'step 2E': write all the piece's steps of this kind in one, 'step N, 2E'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -339,6 +346,38 @@ TEST(VariantFile, RefusalsSayWhereAndWhy) {
     EXPECT_FALSE(game_ptr(load_variant_from_file(long_line.path(), "Test", &why)));
     EXPECT_EQ(why, std::string("Variant 'Test' refused (") + long_line.path() + ", line 16): cannot read the movement "
                    "'leep (2,1)'");
+}
+
+// Each kind of movement keeps its own leaps: a piece may move like a Wazir
+// and capture like a Ferz, and a leap and a slide combine. Black Wazirs
+// stand on d5 and f3 (diagonal) and on e3 and f4 (orthogonal).
+TEST(VariantFile, CapturesLeapByTheirOwnVectors) {
+    const struct {
+        const char* lines;
+        const char* moves;  // of the piece on e4, sorted
+    } cases[] = {
+        {"Move: leap (0,1)\nCapture: leap (1,1)\n", "e4-d4 e4-e5 e4xd5 e4xf3"},
+        {"Move: leap (1,1)\nCapture: leap (0,1)\n", "e4-d3 e4-f5 e4xe3 e4xf4"},
+        {"Move: leap (0,1)\nMove: slide (D,A)\nCapture: leap (0,1)\n",
+         "e4-b1 e4-c2 e4-d3 e4-d4 e4-e5 e4-f5 e4-g6 e4-h7 e4xe3 e4xf4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const scratch_file file(section(std::string("Piece: Ghost\n") + c.lines + "Symbol: \"G\" \"G,g\"\nValue: 200\n",
+                                        "Board: 8x8\n", "FEN: \"7k/8/8/3w4/4Gw2/4ww2/8/K7 w - - 0 1\"\n"));
+        game_ptr g = load(file.path(), "Test");
+        ASSERT_TRUE(g);
+        std::vector<std::string> texts;
+        for (const move m : legal_moves_of(g.get())) {
+            char text[64];
+            const std::string t = format_move_long_algebraic(m, text);
+            if (t.rfind("Ge4", 0) == 0) texts.push_back(t.substr(1));
+        }
+        std::sort(texts.begin(), texts.end());
+        std::string joined;
+        for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
+        EXPECT_EQ(joined, c.moves);
+    }
 }
 
 // A name that is part of another is the section of that very name wherever

@@ -151,14 +151,17 @@ struct generator {
                 if (d & hopper_dirs_mask) moves |= line_attacks<S>(hopper_attacks, (d >> 4) & 15, occupancy, p);
             if (d & has_leaper) moves |= leaper_targets<S>(d, occupancy, p, leaper_side(d, side));
             S captures;
-            if ((d & agree_bits) == (cd & agree_bits)) {
+            // Leaps agree only when they are the same leaps: a piece may leap
+            // one way and capture by leaping another.
+            const bool same_leaps = !(d & has_leaper) || (d & leaper_part_mask) == (cd & leaper_part_mask);
+            if ((d & agree_bits) == (cd & agree_bits) && same_leaps) {
                 captures = moves;
             } else {
                 captures = 0;
                 if (cd & slider_dirs_mask) captures |= line_attacks<S>(slider_captures, cd & 15, occupancy, p);
                 if (cd & hopper_dirs_mask)
                     captures |= line_attacks<S>(hopper_captures, (cd >> 4) & 15, occupancy, p);
-                if (cd & has_leaper) captures |= leaper_targets<S>(d, occupancy, p, leaper_side(cd, side));
+                if (cd & has_leaper) captures |= leaper_targets<S>(cd, occupancy, p, leaper_side(cd, side));
             }
             S quiet = moves & empty & to_mask;
             while (quiet) append_move(list, make_quiet_move(t, side, p, pop_first_square(quiet)));

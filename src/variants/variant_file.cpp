@@ -430,6 +430,12 @@ bool section_reader::add_movement(movement_descriptor& into, const char* text) {
         if (step && !steps_left) return refuse(line_, "no step pattern left for '%s' (a variant has at most 15)", p);
         return refuse(line_, "cannot read the movement '%s'", p);
     }
+    // A descriptor holds one leap table and one step pattern; a second line
+    // of either would overwrite the first one's number with a mix of both.
+    if (into & d & has_leaper)
+        return refuse(line_, "a second leap in '%s': write all the piece's leaps of this kind in one, '(0,1)|(1,1)'", p);
+    if (stepper_index(into) && stepper_index(d))
+        return refuse(line_, "a second step in '%s': write all the piece's steps of this kind in one, 'step N, 2E'", p);
     into |= d;
     return true;
 }
