@@ -10,7 +10,6 @@
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,16 +17,13 @@
 
 using namespace std::chrono_literals;
 using vexlar::testing::engine_process;
+using vexlar::testing::is_move_line;
+using vexlar::testing::is_thinking_line;
 
 namespace {
 
 constexpr auto patience = 60s;
 
-bool is_thinking_line(const std::string& line) {
-    static const std::regex shape(R"(^(#\[[^\]]*\] \d+[wb]\+?>)? *\d+ +-?\d+ +\d+ +\d+ .*)");
-    return std::regex_match(line, shape);
-}
-bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0; }
 auto line_is(const std::string& wanted) {
     return [wanted](const std::string& line) { return line == wanted; };
 }

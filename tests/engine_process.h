@@ -12,10 +12,19 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 namespace vexlar::testing {
+
+// A thinking line (depth, score, time, nodes, line), at the console after
+// the prompt.
+inline bool is_thinking_line(const std::string& line) {
+    static const std::regex shape(R"(^(#\[[^\]]*\] \d+[wb]\+?>)? *\d+ +-?\d+ +\d+ +\d+ .*)");
+    return std::regex_match(line, shape);
+}
+inline bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0; }
 
 class engine_process {
 public:

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,16 +16,13 @@
 
 using namespace std::chrono_literals;
 using vexlar::testing::engine_process;
+using vexlar::testing::is_move_line;
+using vexlar::testing::is_thinking_line;
 
 namespace {
 
 constexpr auto patience = 60s;
 
-bool is_thinking_line(const std::string& line) {
-    static const std::regex shape(R"(^ *\d+ +-?\d+ +\d+ +\d+ .*)");
-    return std::regex_match(line, shape);
-}
-bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0; }
 bool any_move_line(const std::vector<std::string>& lines) {
     return std::any_of(lines.begin(), lines.end(), is_move_line);
 }
