@@ -120,8 +120,8 @@ TEST(VariantFile, ZonesAreFoundByTheBeginningOfTheirName) {
     const int p = type_of(one.get(), 'P');
     EXPECT_EQ(one->piece_set.special_zone[p].small, 0xFFULL << 8);
     EXPECT_EQ(one->piece_set.promotion_zone[p].small, 0u);
-    // "(" and the text, cut to 49 characters.
-    EXPECT_EQ(one->xboard_pieces, "(P...........................Kp..................");
+    // The text cut to 47 characters, inside its parentheses.
+    EXPECT_EQ(one->xboard_pieces, "(P...........................Kp.................) 8x8+0_fairy");
     std::vector<std::string> pawn_moves = destinations_from(one.get(), "a2");
     std::sort(pawn_moves.begin(), pawn_moves.end());
     EXPECT_EQ(pawn_moves, (std::vector<std::string>{"a3", "a4"}));
@@ -377,6 +377,27 @@ TEST(VariantFile, CapturesLeapByTheirOwnVectors) {
         std::string joined;
         for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
         EXPECT_EQ(joined, c.moves);
+    }
+}
+
+// The interface's piece text goes into the set-up line in parentheses,
+// followed by the board; a text too long for it is cut inside them.
+TEST(VariantFile, ThePieceTextForXBoardStaysInItsParentheses) {
+    const std::string letters = "PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk";
+    const struct {
+        std::string line;
+        std::string pieces;
+    } cases[] = {
+        {"XBoard pieces: \"PNBRQ\"\n", "(PNBRQ) 8x8+0_fairy"},
+        {"WinBoard pieces: \"" + letters + "\"\n", "(" + letters + ") 8x8+0_fairy"},
+        {"XBoard pieces: \"" + letters + "XYZWVU\"\n", "(" + letters + "XYZ) 8x8+0_fairy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const scratch_file file(section("", "Board: 8x8\n" + c.line));
+        game_ptr g = load(file.path(), "Test");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->xboard_pieces, c.pieces);
     }
 }
 

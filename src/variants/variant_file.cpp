@@ -254,8 +254,10 @@ bool section_reader::handle(const char* line, int line_number) {
     if (keyword(line, "XBoard pieces:", rest) || keyword(line, "WinBoard pieces:", rest)) {
         std::string text;
         if (quoted_text(rest, text)) {
+            // A text too long is cut inside its parentheses: the set-up line
+            // must still close them and name the board, or XBoard misreads it.
+            text.resize(std::min(text.size(), piece_string_limit - 2));
             g_->xboard_pieces = "(" + text + ")";
-            if (g_->xboard_pieces.size() > piece_string_limit) g_->xboard_pieces.resize(piece_string_limit);
         }
         return true;
     }
