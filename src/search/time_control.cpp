@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <array>
 
 namespace vexlar {
 
@@ -97,37 +98,26 @@ constexpr i64 period_reserve_moves = 2;
 // settings (70 to 99 ms). A cost beyond five seconds is not believed.
 constexpr i32 overhead_samples = 8;
 constexpr i64 longest_overhead_ms = 5000;
-i32 overhead_ms[overhead_samples];
+std::array<i32, overhead_samples> overhead_ms = [] {
+    std::array<i32, overhead_samples> samples{};
+    samples.fill(default_interface_overhead_ms);
+    return samples;
+}();
 int next_overhead_sample = 0;
-bool overhead_ready = false;
-
-void prepare_overhead() {
-    if (overhead_ready) return;
-    reset_interface_overhead();
-}
-
-i64 clamp_i64(i64 v, i64 low, i64 high) { return v < low ? low : v > high ? high : v; }
 
 }  // namespace
 
 void reset_interface_overhead() {
-    for (i32& ms : overhead_ms) ms = default_interface_overhead_ms;
+    overhead_ms.fill(default_interface_overhead_ms);
     next_overhead_sample = 0;
-    overhead_ready = true;
 }
 
 void note_interface_overhead_ms(i64 sample_ms) {
-    prepare_overhead();
-    overhead_ms[next_overhead_sample] = static_cast<i32>(clamp_i64(sample_ms, 0, longest_overhead_ms));
+    overhead_ms[next_overhead_sample] = static_cast<i32>(std::clamp<i64>(sample_ms, 0, longest_overhead_ms));
     next_overhead_sample = (next_overhead_sample + 1) % overhead_samples;
 }
 
-i32 interface_overhead_ms() {
-    prepare_overhead();
-    i32 most = 0;
-    for (const i32 ms : overhead_ms) most = ms > most ? ms : most;
-    return most;
-}
+i32 interface_overhead_ms() { return *std::max_element(overhead_ms.begin(), overhead_ms.end()); }
 
 i32 compute_time_for_move_ms(game* g) {
     const time_control& tc = g->time_control;
@@ -155,7 +145,7 @@ i32 compute_time_for_move_ms(game* g) {
     // interface and as much again, for a move the interface takes longer
     // over than it did lately.
     result = std::min(result, usable - overhead);
-    return static_cast<i32>(clamp_i64(result, 0, 2147483647));
+    return static_cast<i32>(std::clamp<i64>(result, 0, 2147483647));
 }
 
 bool is_time_up(game* g) { return next_poll_too_late(g, compute_time_for_move_ms(g)); }

@@ -183,11 +183,6 @@ void handle_quit(const char*) { std::exit(0); }
 
 namespace {
 
-// A new game of the current set-up; when that set-up cannot build one, the
-// user learns why and the set-up of the game in progress is current again.
-// A choice that fails then leaves the game in progress as it is (none: a
-// game of that set-up); only a set-up that fails again, such as a file that
-// broke since its variant was loaded, falls back to orthodox chess.
 void announce_setup() {
     if (!current_game->xboard_pieces.empty() && !current_game->start_fen.empty())
         send_to_gui("setup %s %s\n", current_game->xboard_pieces.c_str(), current_game->start_fen.c_str());
@@ -196,8 +191,8 @@ void announce_setup() {
 // A set-up that fails part way has already laid out the board, the squares'
 // names, the movement tables and the pieces' letters for its own rules;
 // building the live set-up once more gives the game in progress its own back
-// (its letters come from the game, which may use the interface's). False when that set-up
-// no longer builds either (its file has changed since).
+// (its letters come from the game, which may use the interface's). False
+// when that set-up no longer builds either (its file has changed since).
 bool restore_live_tables() {
     game* scratch = live_setup ? live_setup() : nullptr;
     if (!scratch) return false;
@@ -207,6 +202,11 @@ bool restore_live_tables() {
     return true;
 }
 
+// A new game of the current set-up; when that set-up cannot build one, the
+// user learns why and the set-up of the game in progress is current again.
+// A choice that fails then leaves the game in progress as it is (none: a
+// game of that set-up); only a set-up that fails again, such as a file that
+// broke since its variant was loaded, falls back to orthodox chess.
 game* build_game() {
     if (game* g = current_setup ? current_setup() : nullptr) return g;
     if (current_setup == setup_variant_from_file && !variant_file_refusal.empty())
