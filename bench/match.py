@@ -356,7 +356,10 @@ def stop_group(process):
 def resolve(command_text, extra):
     if command_text in PEERS:
         return [PEERS[command_text]]
-    return shlex.split(command_text) + list(extra)
+    # Each engine runs in a working folder of its own, where a path relative
+    # to the caller's folder names nothing.
+    words = shlex.split(command_text) + list(extra)
+    return [os.path.abspath(w) if "/" in w and os.path.exists(w) else w for w in words]
 
 
 def parse_args(argv):
