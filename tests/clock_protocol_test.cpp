@@ -201,6 +201,46 @@ TEST_F(Protocol, LongEchoesKeepTheirLineEnd) {
     }
 }
 
+// A line longer than the line buffer is one input, refused as a whole: no
+// part of it (here a "ping", or a "quit" that would end the program) runs as
+// a command of its own, whether it arrives at rest, while the engine thinks
+// or while it analyses. The prefixes end exactly where the buffer did.
+TEST_F(Protocol, AnOverlongLineIsRefusedAsOneInput) {
+    handshake();
+    engine.send("new");
+    engine.send("force");
+    const struct {
+        const char* when;
+        std::vector<std::string> before, after;
+        std::size_t prefix;
+        const char* tail;
+    } cases[] = {
+        {"at rest", {}, {}, 65535, "ping 77"},
+        {"at rest, three buffers", {}, {}, 196605, "quit"},
+        {"at rest, one short", {}, {}, 65534, "xping 77"},
+        {"while thinking", {"st 2", "go"}, {}, 131070, "ping 77"},
+        {"while analysing", {"analyze"}, {"exit"}, 65535, "ping 77"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        for (const std::string& line : c.before) engine.send(line);
+        engine.send(std::string(c.prefix, 'x') + c.tail);
+        for (const std::string& line : c.after) engine.send(line);
+        engine.send("force");
+        const auto lines = engine.lines_until_pong(++id, patience);
+        ASSERT_TRUE(lines) << engine.transcript();
+        const auto refusals = std::count_if(lines->begin(), lines->end(), [](const std::string& l) {
+            return l.rfind("Error (line longer than 65535 characters): xxx", 0) == 0;
+        });
+        EXPECT_EQ(refusals, 1);
+        for (const std::string& line : *lines) {
+            EXPECT_NE(line, "pong 77");
+            EXPECT_EQ(line.rfind("Illegal move", 0), std::string::npos) << line;
+        }
+    }
+}
+
 // At the console the prompt comes before every line the engine handles, a
 // line kept while it thought too, and when it starts to wait for input while
 // it ponders.

@@ -46,7 +46,7 @@ protected:
 
     std::vector<std::string> kept() {
         std::vector<std::string> lines;
-        while (has_kept_lines()) lines.push_back(take_kept_line());
+        while (has_kept_lines()) lines.push_back(take_kept_line().text);
         return lines;
     }
 

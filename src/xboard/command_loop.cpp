@@ -201,11 +201,9 @@ void run_steps_after_line() {
 
 namespace {
 
-// A longer line arrives in pieces of 65,535 characters, each a line of its own.
-bool read_input_line() {
-    input_line[0] = 0;
-    return std::fgets(input_line, static_cast<int>(sizeof input_line), stdin) != nullptr;
-}
+// Set when the line to handle was longer than the line buffer: it is refused
+// as a whole.
+bool input_too_long = false;
 
 // The pass will ponder, and nothing waits to be read: the loop goes on
 // with an empty line instead of blocking in a read.
@@ -235,12 +233,14 @@ bool next_input_line() {
     input_line[0] = 0;
     const bool prompted = prompt_before_ponder && messages_at_prompt == messages_written;
     prompt_before_ponder = false;
+    input_too_long = false;
     if (has_kept_lines()) {
         show_prompt();
-        const std::string line = take_kept_line();
-        const std::size_t length = std::min(line.size(), sizeof input_line - 1);
-        line.copy(input_line, length);
+        const kept_line line = take_kept_line();
+        const std::size_t length = std::min(line.text.size(), sizeof input_line - 1);
+        line.text.copy(input_line, length);
         input_line[length] = 0;
+        input_too_long = line.too_long;
         return true;
     }
     if (may_skip_read()) {
@@ -249,7 +249,7 @@ bool next_input_line() {
         return true;
     }
     if (!prompted) show_prompt();
-    return read_input_line();
+    return read_input_line(input_line, sizeof input_line, input_too_long);
 }
 
 }  // namespace
@@ -264,7 +264,8 @@ int run_command_loop() {
         const char* line = clean_line(input_line);
         const game* before = current_game;
         const u64 ply = before ? before->ply_count : 0, key = before ? before->board.position_key : 0;
-        find_command(line).handle(line);
+        if (input_too_long) refuse_long_line(line);
+        else find_command(line).handle(line);
         // The expected reply belongs to the position it was found in.
         if (current_game && current_game == before &&
             (current_game->ply_count != ply || current_game->board.position_key != key))

@@ -22,20 +22,20 @@ bool game_changed_while_thinking = false;
 
 namespace {
 
-std::deque<std::string> kept_lines;
+std::deque<kept_line> kept_lines;
 
-void keep_line(const char* line) { kept_lines.emplace_back(line); }
+void keep_line(const char* line, bool too_long = false) { kept_lines.push_back({line, too_long}); }
 
 // Once the input has ended every poll reports input; reading again would
 // only meet the end once more, which the command loop will do.
 bool input_ended = false;
+bool handler_line_too_long = false;
 
 // Blocks until a whole line has arrived. Standard input is unbuffered, so
 // what is not read here stays where the input-waiting test sees it.
 bool read_handler_line() {
     if (input_ended) return false;
-    handler_line[0] = 0;
-    if (std::fgets(handler_line, static_cast<int>(line_buffer_size), stdin)) return true;
+    if (read_input_line(handler_line, line_buffer_size, handler_line_too_long)) return true;
     input_ended = true;
     return false;
 }
@@ -72,6 +72,11 @@ enum class thinking_answer { go_on, move_now, pause };
 
 // One line that arrived while the engine thinks, trimmed of its line end.
 thinking_answer act_while_thinking(const char* line) {
+    // Refused in its turn, after the lines before it.
+    if (handler_line_too_long) {
+        keep_line(line, true);
+        return thinking_answer::go_on;
+    }
     // A blank before the "?" makes it an ordinary line.
     if (line[0] == '?') return thinking_answer::move_now;
     const char* cleaned = skip_white_space(line);
@@ -123,10 +128,29 @@ void forget_expected_reply(game* g) {
 
 }  // namespace
 
+bool read_input_line(char* buffer, std::size_t size, bool& too_long) {
+    too_long = false;
+    std::size_t length = 0;
+    int c = 0;
+    // One character at a time, up to the line end: a line is never left
+    // half read, whatever it holds (a NUL among them).
+    while ((c = std::getc(stdin)) != EOF) {
+        if (length + 1 < size) buffer[length++] = static_cast<char>(c);
+        else if (c != '\n') too_long = true;
+        if (c == '\n') break;
+    }
+    buffer[length] = 0;
+    return c != EOF || length > 0 || too_long;
+}
+
+void refuse_long_line(const char* start) {
+    send_to_gui("Error (line longer than %zu characters): %.40s...\n", line_buffer_size - 1, start);
+}
+
 bool has_kept_lines() { return !kept_lines.empty(); }
 
-std::string take_kept_line() {
-    std::string line = std::move(kept_lines.front());
+kept_line take_kept_line() {
+    kept_line line = std::move(kept_lines.front());
     kept_lines.pop_front();
     return line;
 }
@@ -162,6 +186,10 @@ bool handle_input_while_analysing(game* g) {
         return true;
     }
     const char* line = trim_line_end(handler_line);
+    if (handler_line_too_long) {
+        refuse_long_line(line);
+        return false;
+    }
     if (line[0] == '.') return false;
     const char* cleaned = skip_white_space(line);
     const command_row& row = find_command(cleaned);

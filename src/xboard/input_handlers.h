@@ -5,6 +5,7 @@
 // "ping".
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "board/game.h"
@@ -25,9 +26,25 @@ bool handle_input_while_analysing(game* g);
 // when input waits.
 bool interrupt_on_thinking_input(game* g);
 
+// Reads one line of standard input, line end included, into the buffer. A
+// line longer than the buffer holds is still one input: its first part is
+// kept, the rest up to its line end is read and dropped, and too_long is set,
+// so that no part of it is ever taken for a line of its own. False at the end
+// of input.
+bool read_input_line(char* buffer, std::size_t size, bool& too_long);
+
+// The answer to a line refused for its length, which is never acted on.
+void refuse_long_line(const char* start);
+
+// A line kept while the engine was busy.
+struct kept_line {
+    std::string text;
+    bool too_long = false;
+};
+
 // Lines kept while the engine was busy, oldest first.
 bool has_kept_lines();
-std::string take_kept_line();
+kept_line take_kept_line();
 // Forgets the kept lines and what the handlers have seen of the input.
 void reset_input_handlers();
 
