@@ -12,6 +12,9 @@ Usage: bench/chess960_perft.py [options]
   --depth D          perft depth (default 3)
   --seed S           random seed (default 960)
   --show             print every position with its counts
+  --xfen             write castling as K, Q, k and q where the rook is the
+                     outermost on its wing (X-FEN), a file letter elsewhere,
+                     for both engines, instead of the rooks' file letters
 
 Prints one line per differing position (with the moves whose counts differ)
 and a summary; exits 1 when any count differs.
@@ -140,6 +143,30 @@ def castling_name(fen, move):
     return None
 
 
+def to_xfen(fen):
+    """The position with X-FEN castling letters: K (k) for the outermost rook
+    on the king's higher-file side, Q (q) for the lower, files for others."""
+    fields = fen.split()
+    rows = fields[0].split("/")
+    letters = ""
+    for letter in fields[2] if fields[2] != "-" else "":
+        white = letter.isupper()
+        back = [c for c in re.findall(r"\d+|.", rows[-1 if white else 0])]
+        squares = []
+        for c in back:
+            squares += [None] * int(c) if c.isdigit() else [c]
+        rook, king = ("R", "K") if white else ("r", "k")
+        file, king_file = ord(letter.lower()) - 97, squares.index(king)
+        outward = range(file + 1, len(squares)) if file > king_file else range(0, file)
+        if any(squares[f] == rook for f in outward):
+            letters += letter
+        else:
+            wing = "K" if file > king_file else "Q"
+            letters += wing if white else wing.lower()
+    fields[2] = letters or "-"
+    return " ".join(fields)
+
+
 def develops(fen, move):
     """A move of a piece off the back rank that keeps every castling right."""
     frm, _ = move_squares(move)
@@ -156,6 +183,7 @@ def main(argv):
     parser.add_argument("--depth", type=int, default=3)
     parser.add_argument("--seed", type=int, default=960)
     parser.add_argument("--show", action="store_true")
+    parser.add_argument("--xfen", action="store_true")
     args = parser.parse_args(argv)
     rng = random.Random(args.seed)
     files = 10 if args.variant == "caparandom" else 8
@@ -174,6 +202,8 @@ def main(argv):
                 back = [m for m in legal if develops(now, m)]
                 moves.append(rng.choice(back if back and rng.random() < 0.8 else legal))
             fen = oracle.fen_after(fen, moves)
+        if args.xfen:
+            fen = to_xfen(fen)
         theirs = oracle.divide(fen, args.depth)
         expected = sum(theirs.values())
         castlings = sorted(n for n in (castling_name(fen, m) for m in theirs) if n)

@@ -234,6 +234,16 @@ TEST(Castling, ShuffledArrays) {
         {setup_capablanca_chess, "rn3k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/RN3K3R b JAja - 0 1", "O-O"},
         {setup_capablanca_chess, "rk6nr/10/10/10/10/10/10/RK6NR w JAja - 0 1", "O-O-O"},
         {setup_capablanca_chess, "4k5/10/10/10/10/10/10/7KR1 w I - 0 1", "O-O"},
+        // K and Q (k and q) name the castling with the outermost rook on the
+        // king's higher-file and lower-file side, in any order.
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1", "O-O O-O-O"},
+        {setup_chess, "rk5r/8/8/8/8/8/8/RK5R b kqKQ - 0 1", "O-O O-O-O"},
+        {setup_chess, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1", "O-O O-O-O"},
+        {setup_chess, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 b Kq - 0 1", "O-O-O"},
+        // Of two rooks on a wing the outer one: the inner stands in its way.
+        {setup_chess, "rk4rr/pppppppp/8/8/8/8/PPPPPPPP/RK4RR w K - 0 1", ""},
+        {setup_chess, "rk4rr/pppppppp/8/8/8/8/PPPPPPPP/RK4RR w G - 0 1", "O-O"},
+        {setup_capablanca_chess, "rk7r/10/10/10/10/10/10/RK7R w KQkq - 0 1", "O-O O-O-O"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.fen);

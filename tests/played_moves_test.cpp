@@ -95,3 +95,37 @@ TEST(PlayedMoves, ShuffledArraysCastleByNameAndSearchToAMove) {
         EXPECT_EQ(engine.wait_for_exit(60s), 0);
     }
 }
+
+// Shuffled arrays written with K, Q, k and q, as many tools write them and
+// interfaces send them: both castlings of both sides are played by name.
+TEST(PlayedMoves, ShuffledArraysReadKQkqAsTheOutermostRooks) {
+    const struct {
+        const char* variant;
+        const char* fen;
+    } cases[] = {
+        {"fischerandom", "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQkq - 0 1"},
+        {"fischerandom", "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w kqKQ - 0 1"},
+        {"fischerandom", "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1"},
+        {"caparandom", "rk7r/pppppppppp/10/10/10/10/PPPPPPPPPP/RK7R w KQkq - 0 1"},
+    };
+    for (const auto& c : cases) {
+        for (const char* white : {"O-O", "O-O-O"}) {
+            SCOPED_TRACE(std::string(c.fen) + " " + white);
+            engine_process engine(VEXLAR_PROGRAM);
+            const std::string black = std::string(white) == "O-O" ? "O-O-O" : "O-O";
+            for (const std::string& line : {std::string("xboard"), std::string("protover 2"),
+                                            std::string("variant ") + c.variant, std::string("force"),
+                                            std::string("setboard ") + c.fen, std::string(white), black})
+                engine.send(line);
+            const auto lines = engine.lines_until_pong(1, 60s);
+            ASSERT_TRUE(lines) << engine.transcript();
+            for (const std::string& line : *lines) EXPECT_EQ(line.find("Illegal move"), std::string::npos) << line;
+            // Both castlings were made: the next castling is refused.
+            engine.send(white);
+            const auto after = engine.lines_until_pong(2, 60s);
+            ASSERT_TRUE(after) << engine.transcript();
+            EXPECT_EQ(after->size(), 1u);
+            EXPECT_EQ(after->empty() ? "" : after->front(), std::string("Illegal move: ") + white);
+        }
+    }
+}

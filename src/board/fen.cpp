@@ -111,6 +111,21 @@ void drop_unfounded_castling_rights(game* g) {
     }
 }
 
+// The side's partner nearest the board's edge on its back rank, on the king's
+// higher-file side (kind 1) or lower-file side (kind 0) of its castling piece;
+// -1 when there is none.
+template <class S>
+int outermost_partner(const game& g, int side, int kind, int width, int height) {
+    const S rank = back_rank<S>(side, width, height);
+    const S kings = castling_pieces<S>(g.board, side) & rank;
+    if (!kings) return -1;
+    const int first = lowest_square(rank), king_file = lowest_square(kings) - first;
+    const S partners = castling_partners<S>(g, side);
+    for (int file = kind ? width - 1 : 0; kind ? file > king_file : file < king_file; file += kind ? -1 : 1)
+        if (has_bit(partners, first + file)) return first + file;
+    return -1;
+}
+
 template <class S>
 void parse_fen_layout(game* g, const char* text) {
     board& b = g->board;
@@ -183,29 +198,37 @@ void parse_fen_layout(game* g, const char* text) {
         unmoved &= ~slot<S>(b.royal_set);
         for (int kind = 0; kind < 2; ++kind)
             for (int side = 0; side < 2; ++side) unmoved &= ~castling_letter_squares<S>(kind, side);
+        // The castling between the side's castling piece on its back rank and
+        // the partner on the square given, defined on the spot.
+        auto castle_with = [&](int side, int partner) {
+            const S kings = castling_pieces<S>(b, side) & back_rank<S>(side, width, height);
+            if (!kings || partner < 0 || !has_bit(castling_partners<S>(*g, side), partner)) return;
+            const int king = lowest_square(kings);
+            const int destination = castle_king_target[king < partner ? 1 : 0][side];
+            define_castling(side, king, destination, partner);
+            unmoved &= ~slot<S>(b.side_set[side]);
+            unmoved &= ~slot<S>(b.type_set[b.square_piece[partner]]);
+            marked |= single_bit<S>(king) | single_bit<S>(partner);
+        };
         for (; *p && *p != ' '; ++p) {
             const char c = *p;
-            if (c == 'K') marked |= castling_letter_squares<S>(1, 0);
-            else if (c == 'Q') marked |= castling_letter_squares<S>(0, 0);
-            else if (c == 'k') marked |= castling_letter_squares<S>(1, 1);
-            else if (c == 'q') marked |= castling_letter_squares<S>(0, 1);
-            else if (std::isalpha(static_cast<unsigned char>(c))) {
-                // A partner's file on the side's back rank, where its
-                // castling piece must stand too.
-                const int side = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
-                const int file = std::tolower(static_cast<unsigned char>(c)) - 'a';
-                if (file >= width) continue;
-                const S rank = back_rank<S>(side, width, height);
-                const S kings = castling_pieces<S>(b, side) & rank;
-                const int partner = lowest_square(rank) + file;
-                if (!kings || !has_bit(castling_partners<S>(*g, side), partner)) continue;
-                const int king = lowest_square(kings);
-                const int destination = castle_king_target[king < partner ? 1 : 0][side];
-                define_castling(side, king, destination, partner);
-                unmoved &= ~slot<S>(b.side_set[side]);
-                const S all = slot<S>(b.side_set[0]) | slot<S>(b.side_set[1]);
-                if (has_bit(all, partner)) unmoved &= ~slot<S>(b.type_set[b.square_piece[partner]]);
-                marked |= single_bit<S>(king) | single_bit<S>(partner);
+            if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+            const int side = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (letter == 'k' || letter == 'q') {
+                // The castling with the outermost partner on that side of the
+                // king, as shuffled arrays write it too: the variant's own
+                // castling where the pieces stand on its squares, else one
+                // defined for the array.
+                const int kind = letter == 'k' ? 1 : 0;
+                const int partner = outermost_partner<S>(*g, side, kind, width, height);
+                const S squares = castling<S>().castle_unmoved_mask[kind][side];
+                if (partner >= 0 && has_bit(squares, partner) && (squares & castling_pieces<S>(b, side)))
+                    marked |= squares;
+                else castle_with(side, partner);
+            } else if (letter - 'a' < width) {
+                // A partner's file on the side's back rank.
+                castle_with(side, lowest_square(back_rank<S>(side, width, height)) + (letter - 'a'));
             }
         }
         if (*p == ' ') ++p;
