@@ -29,6 +29,7 @@ protected:
         resend_options = false;
         current_setup = fairy_setup = live_setup = setup_chess;
         live_file_variant = 0;
+        live_file_source = {};
         seirawan_setup = nullptr;
         variant_file_path.clear();
         file_variant_names.clear();

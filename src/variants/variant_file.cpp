@@ -24,6 +24,7 @@ int file_variant_count = 0;
 std::string variant_file_path;
 int selected_file_variant = 0;
 std::string variant_file_refusal;
+variant_source variant_file_source;
 
 namespace {
 
@@ -37,35 +38,61 @@ constexpr const char default_piece_string[] = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacw
 // one that cannot be read.
 constexpr long max_file_bytes = 4L << 20;
 
-// The lines of a variant file, which must be a regular file. The reading
-// ends at the end of the file, and with too_long set once it passes
-// max_file_bytes (the file may grow while it is read).
+// The text of a variant file, which must be a regular file of at most
+// max_file_bytes (it may grow while it is read: past that it counts as one
+// that cannot be read).
+struct file_text {
+    bool is_open = false;
+    bool too_long = false;
+    std::string text;
+};
+
+file_text read_file_text(const char* path) {
+    file_text file;
+    std::FILE* stream = open_regular_file(path, max_file_bytes);
+    if (!stream) return file;
+    file.is_open = true;
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, stream)) > 0;) {
+        file.text.append(block, n);
+        if (file.text.size() > static_cast<std::size_t>(max_file_bytes)) {
+            file.too_long = true;
+            file.text.clear();
+            break;
+        }
+    }
+    std::fclose(stream);
+    return file;
+}
+
+// The lines of a variant file's text, each as fgets with a buffer of
+// line_limit bytes would read it from the file: a longer line comes in
+// pieces of line_limit - 1 characters.
 class variant_file_lines {
 public:
-    explicit variant_file_lines(const char* path) : file_(open_regular_file(path, max_file_bytes)) {}
-    ~variant_file_lines() {
-        if (file_) std::fclose(file_);
-    }
-    variant_file_lines(const variant_file_lines&) = delete;
-    variant_file_lines& operator=(const variant_file_lines&) = delete;
+    explicit variant_file_lines(const std::string& text) : text_(text) {}
 
-    bool is_open() const { return file_ != nullptr; }
-    bool too_long() const { return too_long_; }
     // The number of the line, counted from 1, that the last piece read
     // belongs to.
     int line_number() const { return line_number_; }
 
     bool next(char (&line)[line_limit]) {
-        if (!file_ || too_long_ || !std::fgets(line, line_limit, file_)) return false;
-        too_long_ = std::ftell(file_) > max_file_bytes;
+        if (at_ >= text_.size()) return false;
+        std::size_t length = 0;
+        while (length + 1 < sizeof line && at_ < text_.size()) {
+            const char c = text_[at_++];
+            line[length++] = c;
+            if (c == '\n') break;
+        }
+        line[length] = 0;
         if (at_line_start_) ++line_number_;
-        at_line_start_ = std::strchr(line, '\n') != nullptr;
-        return !too_long_;
+        at_line_start_ = line[length - 1] == '\n';
+        return true;
     }
 
 private:
-    std::FILE* file_ = nullptr;
-    bool too_long_ = false;
+    const std::string& text_;
+    std::size_t at_ = 0;
     bool at_line_start_ = true;
     int line_number_ = 0;
 };
@@ -516,7 +543,8 @@ bool read_variant_names(const char* path) {
     file_variant_names.clear();
     file_variant_boards.clear();
     file_variant_count = 0;
-    variant_file_lines lines(path);
+    const file_text file = read_file_text(path);
+    variant_file_lines lines(file.text);
     char line[line_limit];
     while (lines.next(line)) {
         clean_line(line);
@@ -530,11 +558,7 @@ bool read_variant_names(const char* path) {
                 file_variant_boards.push_back(board);
         }
     }
-    const bool read = lines.is_open() && !lines.too_long();
-    if (!read) {
-        file_variant_names.clear();
-        file_variant_boards.clear();
-    }
+    const bool read = file.is_open && !file.too_long;
     file_variant_count = static_cast<int>(file_variant_names.size());
     return read;
 }
@@ -544,8 +568,8 @@ namespace {
 // The number, counted from 0, of the section to read: the first whose name
 // is the wanted name, else the first whose name contains it, so that a name
 // that is part of another's never picks the other; -1 when none matches.
-int find_section(const char* path, const char* name) {
-    variant_file_lines lines(path);
+int find_section(const std::string& text, const char* name) {
+    variant_file_lines lines(text);
     char line[line_limit];
     int found = -1;
     for (int section = 0; lines.next(line);) {
@@ -556,24 +580,22 @@ int find_section(const char* path, const char* name) {
         if (found < 0 && std::strstr(rest, name)) found = section;
         ++section;
     }
-    return lines.too_long() ? -1 : found;
+    return found;
+}
+
+std::string refused(const std::string& section, const std::string& file, const std::string& reason) {
+    return "Variant '" + section + "' refused (" + file + reason;
 }
 
 }  // namespace
 
-game* load_variant_from_file(const char* path, const char* name, std::string* why) {
+game* load_variant_from_text(const variant_source& source, std::string* why) {
     std::string ignored;
     std::string& refusal = why ? *why : ignored;
     refusal.clear();
-    if (!path || !name) return nullptr;
-    const std::string file = path;
-    const std::string quoted_name = std::string("'") + name + "'";
-    variant_file_lines lines(path);
-    if (!lines.is_open()) {
-        refusal = "Variant " + quoted_name + " refused (" + file + "): the file cannot be read";
-        return nullptr;
-    }
-    const int wanted = find_section(path, name);
+    const char* name = source.name.c_str();
+    const int wanted = find_section(source.text, name);
+    variant_file_lines lines(source.text);
     std::unique_ptr<section_reader> section;
     std::string section_name;
     char line[line_limit];
@@ -590,18 +612,34 @@ game* load_variant_from_file(const char* path, const char* name, std::string* wh
         }
         if (section && !section->handle(line, lines.line_number())) break;
     }
-    if (lines.too_long()) {
-        refusal = "Variant " + quoted_name + " refused (" + file + "): the file is larger than 4 MB";
-        return nullptr;
-    }
     if (!section) {
-        refusal = "Variant " + quoted_name + " refused (" + file + "): no section of that name";
+        refusal = refused(source.name, source.file, "): no section of that name");
         return nullptr;
     }
     game* g = section->refusal().empty() ? section->finish() : nullptr;
     if (!g)
-        refusal = "Variant '" + section_name + "' refused (" + file + ", line " +
-                  std::to_string(section->refusal_line()) + "): " + section->refusal();
+        refusal = refused(section_name, source.file,
+                          ", line " + std::to_string(section->refusal_line()) + "): " + section->refusal());
+    return g;
+}
+
+game* load_variant_from_file(const char* path, const char* name, std::string* why, variant_source* source) {
+    std::string ignored;
+    std::string& refusal = why ? *why : ignored;
+    refusal.clear();
+    if (!path || !name) return nullptr;
+    file_text file = read_file_text(path);
+    if (!file.is_open) {
+        refusal = refused(name, path, "): the file cannot be read");
+        return nullptr;
+    }
+    if (file.too_long) {
+        refusal = refused(name, path, "): the file is larger than 4 MB");
+        return nullptr;
+    }
+    variant_source read{path, std::move(file.text), name};
+    game* g = load_variant_from_text(read, &refusal);
+    if (g && source) *source = std::move(read);
     return g;
 }
 
@@ -611,7 +649,7 @@ game* setup_variant_from_file() {
         selected_file_variant >= static_cast<int>(file_variant_names.size()))
         return nullptr;
     return load_variant_from_file(variant_file_path.c_str(), file_variant_names[selected_file_variant].c_str(),
-                                  &variant_file_refusal);
+                                  &variant_file_refusal, &variant_file_source);
 }
 
 }  // namespace vexlar

@@ -41,18 +41,33 @@ struct parsed_piece {
 // file, or larger than 4 MB).
 bool read_variant_names(const char* path);
 
+// What a file variant is built from: the file as it was read (its path,
+// for messages, and its text) and the name asked for in it.
+struct variant_source {
+    std::string file;
+    std::string text;
+    std::string name;
+};
+
 // Builds the game of the section whose name is the name given, or else of
 // the first section whose name contains it; none when the file cannot be
 // read, no section matches, or the section cannot be played as written.
 // Without a game, why (when given) says which section was refused, where
-// and for what reason, as one line for the user.
-game* load_variant_from_file(const char* path, const char* name, std::string* why = nullptr);
+// and for what reason, as one line for the user. With a game, source (when
+// given) receives what it was built from.
+game* load_variant_from_file(const char* path, const char* name, std::string* why = nullptr,
+                             variant_source* source = nullptr);
+// The same from a text read before, which builds the same game again
+// however the file has changed since.
+game* load_variant_from_text(const variant_source& source, std::string* why = nullptr);
 
 // The set-up of the selected file variant; reads the file again each time.
 // When it gives no game, variant_file_refusal says why (empty when no
-// variant was selected at all).
+// variant was selected at all); when it gives one, variant_file_source holds
+// what it was built from.
 game* setup_variant_from_file();
 extern std::string variant_file_refusal;
+extern variant_source variant_file_source;
 
 // Turns the pending piece into a piece type and empties it. Returns 1, or 0
 // when the type could not be added (no symbols, or 16 types already).

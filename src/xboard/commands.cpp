@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 
+#include "board/castling_tables.h"
 #include "board/dumps.h"
 #include "board/fen.h"
 #include "board/geometry.h"
@@ -189,53 +190,47 @@ void announce_setup() {
 }
 
 // A set-up that fails part way has already laid out the board, the squares'
-// names, the movement tables and the pieces' letters for its own rules;
-// building the live set-up once more gives the game in progress its own back
-// (its letters come from the game, which may use the interface's). False
-// when that set-up no longer builds either (its file has changed since).
-bool restore_live_tables() {
-    game* scratch = live_setup ? live_setup() : nullptr;
-    if (!scratch) return false;
-    destroy_game(scratch);
+// names, the movement tables and the pieces' letters for its own rules, and
+// the castlings in force. Building the live set-up once more gives the game
+// in progress its own back (its letters come from the game, which may use
+// the interface's): a file variant from the text it was read from, however
+// the file has changed since. The castlings in force may be the position's
+// own (a shuffled array), so those from before are put back as they were.
+void restore_live_tables(const castling_definitions& in_force) {
+    destroy_game(live_setup == setup_variant_from_file ? load_variant_from_text(live_file_source) : live_setup());
+    restore_castling_definitions(in_force);
     load_notation_letters(current_game->piece_set);
     apply_xboard_square_names();
-    return true;
 }
 
 // A new game of the current set-up; when that set-up cannot build one, the
-// user learns why and the set-up of the game in progress is current again.
-// A choice that fails then leaves the game in progress as it is (none: a
-// game of that set-up); only a set-up that fails again, such as a file that
-// broke since its variant was loaded, falls back to orthodox chess.
+// user learns why, the game in progress goes on as it was and its set-up is
+// current again (before the first game, orthodox chess is).
 game* build_game() {
+    const castling_definitions in_force = current_castling_definitions();
     if (game* g = current_setup ? current_setup() : nullptr) return g;
     if (current_setup == setup_variant_from_file && !variant_file_refusal.empty())
         send_telluser("%s\n", variant_file_refusal.c_str());
     send_to_gui("telluser Could not initialise game!\n");
-    const bool same_as_live = current_setup == live_setup &&
-                              (live_setup != setup_variant_from_file || selected_file_variant == live_file_variant);
-    current_setup = live_setup;
-    if (live_setup == setup_variant_from_file) selected_file_variant = live_file_variant;
-    if (!same_as_live) {
-        if (current_game) {
-            if (restore_live_tables()) return nullptr;
-        } else if (game* g = current_setup ? current_setup() : nullptr) {
-            return g;
-        }
+    if (current_game) {
+        current_setup = live_setup;
+        if (live_setup == setup_variant_from_file) selected_file_variant = live_file_variant;
+        restore_live_tables(in_force);
+        return nullptr;
     }
-    current_setup = setup_chess;
+    current_setup = live_setup = setup_chess;
     return setup_chess();
 }
 
 }  // namespace
 
-void start_game(bool announce) {
+bool start_game(bool announce) {
     game* g = build_game();
     if (!g) {
         // The interface that asked for the variant learns what is played
         // instead, as long as no move has made the set-up line stale.
         if (announce && current_game->ply_count == 0) announce_setup();
-        return;
+        return false;
     }
     destroy_game(current_game);
     current_game = g;
@@ -243,17 +238,21 @@ void start_game(bool announce) {
     clock_reports = clock_report_state{};
     live_setup = current_setup;
     live_file_variant = selected_file_variant;
+    if (live_setup == setup_variant_from_file) live_file_source = std::move(variant_file_source);
     apply_xboard_conventions(current_game);
     resize_transposition_table(current_game, tt_size_setting);
     start_new_game(current_game);
     report_table_shortfall(current_game);
-    if (!announce) return;
-    announce_setup();
-    apply_xboard_square_names();
+    if (announce) {
+        announce_setup();
+        apply_xboard_square_names();
+    }
+    return true;
 }
 
 void handle_new(const char*) {
-    start_game(true);
+    // Refused, it leaves the game in progress and how it is played alone.
+    if (!start_game(true)) return;
     depth_limit = default_depth_limit;
     nps_setting = -1;
     engine_side = 1;

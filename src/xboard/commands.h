@@ -67,8 +67,9 @@ void handle_move_text(const char* line);
 // and started; with announce, also the "setup" line and the XBoard square
 // names. A set-up that builds no game is reported (why, when a file variant
 // was refused, then "Could not initialise game!"), the set-up of the game
-// in progress becomes current again, and that game goes on unchanged.
-void start_game(bool announce);
+// in progress becomes current again, and that game goes on unchanged: then
+// false.
+bool start_game(bool announce);
 // Lines that are recognised so that no later row takes them, and do nothing.
 void ignore_command(const char* line);
 

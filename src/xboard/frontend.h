@@ -24,10 +24,11 @@ extern variant_setup current_setup;
 extern variant_setup fairy_setup;
 extern variant_setup seirawan_setup;
 // The set-up that built the game in progress (and, when that is the file
-// set-up, the file variant it read), to return to when a new choice cannot
-// be set up.
+// set-up, the file variant it read and what it read it from), to return to
+// when a new choice cannot be set up.
 extern variant_setup live_setup;
 extern int live_file_variant;
+extern variant_source live_file_source;
 extern move_list legal_moves;  // of the side to move, for "moves" and "lift"
 extern char message_buffer[line_buffer_size];
 extern char handler_line[line_buffer_size];
