@@ -265,8 +265,9 @@ TEST_F(Protocol, ThePromptStandsBeforeKeptLinesAndWhenPonderingStarts) {
     const auto move = until([](const std::string& l) { return l.find("move ") != std::string::npos; }, "move");
     ASSERT_FALSE(move.empty());
     // Pondering starts, or with no reply to expect the engine waits: either
-    // way the prompt comes first, without more input.
-    EXPECT_TRUE(engine.next_output_begins("#[Chess] 4w>", patience)) << engine.transcript();
+    // way the prompt comes first, without more input (with a "+" when the
+    // engine's move gave check).
+    EXPECT_TRUE(engine.next_output_begins("#[Chess] 4w", patience)) << engine.transcript();
     engine.send("quit");
     EXPECT_EQ(engine.wait_for_exit(patience), 0);
 }

@@ -311,6 +311,10 @@ bool search_and_play_move(game* g, i32 max_depth) {
     const i32 deepest = root.legal == 1 ? 0 : max;
     int printed_depth = 2;
     int mate_distance = 0;
+    // The reply the deepest line that had one expects to the move it starts
+    // with: a later line may end after its first move (cut short by the
+    // table), and the engine would then have nothing to ponder on.
+    move expected_reply = 0, expected_after = 0;
     for (int d = 1; d < deepest; ++d) {
         g->pv_length[1] = 1;
         g->pv_table[0][0] = root.list.moves[best_index];
@@ -427,6 +431,10 @@ bool search_and_play_move(game* g, i32 max_depth) {
         end_us[0] = end_us[1];
         end_us[1] = now;
         send_thinking_line(g, printed_depth, best_score, start_us);
+        if (g->pv_length[0] > 1) {
+            expected_after = g->pv_table[0][0];
+            expected_reply = g->pv_table[1][0];
+        }
 
         root.node_count[best_index] = saturate_i32(moves_searched + 1);
         sort_root_moves(root, root.node_count);
@@ -473,7 +481,10 @@ bool search_and_play_move(game* g, i32 max_depth) {
                                            : 0.0);
     }
     if (!g->analyse_mode) make_move(g, best_move);
-    if (!g->no_time_limit && g->pv_length[0] > 1) g->ponder_move = g->pv_table[1][0];
+    if (!g->no_time_limit) {
+        if (g->pv_length[0] > 1) g->ponder_move = g->pv_table[1][0];
+        else if (expected_after == best_move) g->ponder_move = expected_reply;
+    }
     return true;
 }
 
