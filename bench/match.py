@@ -40,6 +40,7 @@ import math
 import os
 import random
 import re
+import select
 import shlex
 import signal
 import subprocess
@@ -58,14 +59,94 @@ FAULTS = ("loss on time", "illegal move", "false claim", "crash", "lost connecti
 FORWARDED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 
 
+# A move as XBoard sends it to an engine: coordinates (ranks from 0 on boards
+# of ten ranks) with an optional promotion or gating letter, a drop, castling.
+MOVE_TEXT = re.compile(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O")
+
+# Fairy-Max 5.0b (Debian's fairymax 5.0b-1+b1; ShaMax is the same program)
+# answers a command it does not know with "Error (unknown command)" and is
+# then left with a value it never set, which its next search uses as an
+# address (valgrind shows it). Where the address layout puts that value
+# badly, the search dies by signal 11: in every Capablanca game and in
+# about half of the orthodox ones on some machines, never on others:
+#
+#   (printf 'xboard\nprotover 2\nnew\nvariant capablanca\nforce\ncomputer\ngo\n'; sleep 3; echo quit) \
+#       | fairymax; echo $?
+#
+# gives 139 where it strikes. XBoard sends such commands in every match:
+# "computer" to both engines at the start, "result" at the end of each game.
+# So the watch passes on only the commands the peer answers (probed one by
+# one) and the moves, and keeps the rest from it; everything between "edit"
+# and "." belongs to the edit mode the peer knows.
+KNOWN_COMMANDS = {
+    program: {"xboard", "protover", "accepted", "rejected", "new", "variant", "quit", "random", "force",
+              "go", "white", "black", "level", "st", "sd", "time", "otim", "ping", "edit", "hint", "undo",
+              "remove", "hard", "easy", "post", "nopost", "analyze", "exit", "memory", "option", "exclude",
+              "include"}
+    for program in ("fairymax", "shamax")
+}
+
+
+def passes(line, known, editing):
+    """Whether a line from XBoard goes on to a peer that knows only KNOWN."""
+    words = line.split()
+    return editing or bool(words) and (words[0] in known or bool(MOVE_TEXT.match(words[0])))
+
+
+def relay(child, known):
+    """Passes XBoard's lines on to the engine, each as soon as it is whole,
+    but those the engine does not know, until the engine ends. A SIGCHLD
+    wakes the loop when it dies."""
+    wake_read, wake_write = os.pipe()
+    os.set_blocking(wake_write, False)
+    signal.set_wakeup_fd(wake_write)
+    pending, editing, reading = b"", False, True
+    while child.poll() is None:
+        ready = select.select([0, wake_read] if reading else [wake_read], [], [])[0]
+        if wake_read in ready:
+            os.read(wake_read, 512)
+        if 0 not in ready:
+            continue
+        data = os.read(0, 65536)
+        lines = []
+        if data:
+            *lines, pending = (pending + data).split(b"\n")
+        out = []
+        for line in lines:
+            text = line.decode("latin-1").strip()
+            if passes(text, known, editing):
+                out.append(line + b"\n")
+            editing = text != "." if editing else text == "edit"
+        try:
+            if out:
+                child.stdin.write(b"".join(out))
+                child.stdin.flush()
+            if not data:
+                # XBoard is gone: the engine reads the end of its input.
+                child.stdin.close()
+        except BrokenPipeError:
+            # The engine closed its input: XBoard's next write fails, as it
+            # would without us.
+            data = b""
+        if not data:
+            reading = False
+            os.close(0)
+    signal.set_wakeup_fd(-1)
+    if reading:
+        # The engine is dead: XBoard's next write to it fails.
+        os.close(0)
+
+
 def watch(status_file, command):
     """Runs an engine as XBoard would, sharing our standard streams, and
     records how it ended so that a crash is seen even where XBoard says
-    nothing (it lets a dead engine lose on time)."""
-    child = subprocess.Popen(command)
+    nothing (it lets a dead engine lose on time). Before a peer that cannot
+    bear unknown commands, it stands between XBoard and the engine's input."""
+    known = KNOWN_COMMANDS.get(os.path.basename(command[0]))
+    child = subprocess.Popen(command, stdin=subprocess.PIPE if known else None)
     # Only the engine holds the pipes, so that XBoard sees them close as it
     # would without us.
-    for descriptor in (0, 1, 2):
+    for descriptor in (1, 2) if known else (0, 1, 2):
         os.close(descriptor)
     forwarded = []
 
@@ -78,6 +159,10 @@ def watch(status_file, command):
 
     for signum in FORWARDED:
         signal.signal(signum, forward)
+    if known:
+        # Only a handler of ours makes SIGCHLD wake the relay.
+        signal.signal(signal.SIGCHLD, lambda _signum, _frame: None)
+        relay(child, known)
     while True:
         try:
             code = child.wait()
@@ -144,7 +229,7 @@ def parse_debug(path):
             # How long the engine took over a move as XBoard saw it: from the
             # line that asks for it (the opponent's move or "go") to the move.
             stamp, way, text = int(sent.group(1)), sent.group(2), sent.group(3).strip()
-            if way == ">" and (text == "go" or re.match(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O", text)):
+            if way == ">" and (text == "go" or MOVE_TEXT.match(text)):
                 games[current]["asked"] = stamp
             elif way == "<" and text.startswith("move ") and games[current].get("asked") is not None:
                 games[current].setdefault("move_ms", []).append(stamp - games[current].pop("asked"))
