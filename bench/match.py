@@ -22,7 +22,8 @@ Usage: bench/match.py [options]
   -j N                parallel XBoard runs the games are split into (default 1)
   --out DIR           output folder (default bench/matches/VARIANT-TIME)
   --strict            exit 1 on any fault of the engine (of either side in
-                      self-play) or on any game not played to a result
+                      self-play), or when fewer games than asked for were
+                      decided by play (a void game is not)
   --timeout S         bound on one XBoard run (default from the clock and games)
   --xboard-arg ARG    one more argument for XBoard, e.g. -lpf FILE (repeatable;
                       write it as --xboard-arg=-lpf when it begins with "-")
@@ -256,8 +257,10 @@ def parse_debug(path):
     return games, errors, unanswered
 
 
-def score_run(run, first):
-    """Games and faults of one XBoard run, from the engine's (first's) view."""
+def score_run(run, first, self_play):
+    """Games and faults of one XBoard run, from the engine's (first's) view.
+    Each fault is one event, counted once: a side whose program died or
+    stopped answering usually lost its last game by it as well."""
     debug_games, errors, unanswered = parse_debug(os.path.join(run["dir"], "debug.log"))
     pgn_games = {int(g.get("Round", "0") or 0): g for g in parse_pgn(os.path.join(run["dir"], "games.pgn"))}
     faults = {side: dict.fromkeys(FAULTS, 0) for side in ("engine", "opponent")}
@@ -271,29 +274,46 @@ def score_run(run, first):
             engine_white = debug.get("first_white", number % 2 == 1)
             result, comment = debug["result"], debug.get("comment", "")
         else:
-            games.append({"game": number, "result": None})
+            games.append({"game": number, "result": None, "void": False})
             continue
         points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
         if not engine_white:
             points = 1.0 - points
-        fault = classify(comment)
-        if fault and points != 0.5:
-            faults["engine" if points == 0.0 else "opponent"][fault] += 1
         games.append({"game": number, "engine_white": engine_white, "result": result,
-                      "comment": comment, "points": points, "fault": fault,
+                      "comment": comment, "points": points, "fault": classify(comment) if points != 0.5 else None,
+                      "loser": {0.0: "engine", 1.0: "opponent"}.get(points),
                       "engine_clock": debug.get("engine_clock"), "opponent_clock": debug.get("opponent_clock"),
                       "move_ms": debug.get("move_ms", [])})
-    # A crash is seen by the watch even where XBoard lets the dead engine lose
-    # on time; XBoard finds the broken pipe only on its next write.
-    for side in faults:
-        status = os.path.join(run["dir"], side, "status")
-        if os.path.exists(status):
-            faults[side]["crash"] += sum(1 for line in open(status) if line.startswith("crashed"))
+    # How a side's program ended: a crash, seen by its watch even where XBoard
+    # says nothing, or else a connection that XBoard found broken (its write
+    # failed, or at a stalled run its "ping" was never answered).
+    ended = {}
     if run.get("stalled"):
         errors += unanswered
-    for side in {"engine" if which == "first" else "opponent" for which in errors}:
-        if not faults[side]["crash"] and not faults[side]["lost connection"]:
-            faults[side]["lost connection"] += 1
+    for side in faults:
+        status = os.path.join(run["dir"], side, "status")
+        crashes = sum(1 for line in open(status) if line.startswith("crashed")) if os.path.exists(status) else 0
+        if crashes:
+            ended[side] = ["crash"] * crashes
+        elif ("first" if side == "engine" else "second") in errors:
+            ended[side] = ["lost connection"]
+    decided = [g for g in games if g["result"]]
+    for side, events in ended.items():
+        # XBoard lets a dead engine lose on time, or ends the game when a
+        # write to it fails: then that game's loss is the same event.
+        last = decided[-1] if decided else None
+        if last and last["loser"] == side and last["fault"] in ("loss on time", "lost connection"):
+            last["fault"] = events.pop()
+        for fault in events:
+            faults[side][fault] += 1
+    for game in decided:
+        if game["fault"]:
+            faults[game["loser"]][game["fault"]] += 1
+    # A game the opponent lost by dying or falling silent was never played
+    # out; against itself the engine is to blame on both sides.
+    for game in games:
+        game["void"] = bool(not self_play and game["result"] and game["loser"] == "opponent"
+                            and game["fault"] in ("crash", "lost connection"))
     return games, faults
 
 
@@ -539,7 +559,7 @@ def main(argv):
     messages = []
     for run in runs:
         messages += [m for m in xboard_messages(run) if m not in messages]
-        run_games, run_faults = score_run(run, names[0])
+        run_games, run_faults = score_run(run, names[0], args.opponent == "self")
         for game in run_games:
             game["run"] = os.path.basename(run["dir"])
         games += run_games
@@ -547,23 +567,25 @@ def main(argv):
             for fault in FAULTS:
                 faults[side][fault] += run_faults[side][fault]
     played = [g for g in games if g["result"]]
-    wins = sum(1 for g in played if g["points"] == 1.0)
-    draws = sum(1 for g in played if g["points"] == 0.5)
-    losses = len(played) - wins - draws
-    percent = 100.0 * (wins + draws / 2) / len(played) if played else 0.0
+    # A void game counts neither in the score nor among the games played.
+    decided = [g for g in played if not g["void"]]
+    wins = sum(1 for g in decided if g["points"] == 1.0)
+    draws = sum(1 for g in decided if g["points"] == 0.5)
+    losses = len(decided) - wins - draws
+    percent = 100.0 * (wins + draws / 2) / len(decided) if decided else 0.0
 
     lines = ["%s vs %s, %s, %s, %d games in %d run(s), legality testing %s, pondering %s, animation %s" % (
         names[0], names[1], args.variant, describe_clock(args), args.games, len(runs),
         "off" if args.no_legality else "on", "on" if args.ponder else "off", "on" if args.animation else "off")]
     for g in games:
         if g["result"]:
-            lines.append("  %s game %d: %s %s as %s {%s}" % (
-                g["run"], g["game"], g["result"], names[0], "white" if g["engine_white"] else "black",
-                g["comment"]))
+            lines.append("  %s game %d: %s%s %s as %s {%s}" % (
+                g["run"], g["game"], ("void (%s's %s), " % (names[1], g["fault"])) if g["void"] else "",
+                g["result"], names[0], "white" if g["engine_white"] else "black", g["comment"]))
         else:
             lines.append("  %s game %d: not played to a result" % (g["run"], g["game"]))
     lines.append("score of %s: +%d =%d -%d (%.1f%%) in %d games" % (names[0], wins, draws, losses,
-                                                                   percent, len(played)))
+                                                                   percent, len(decided)))
     lowest = {}
     for side in ("engine", "opponent"):
         clocks = [g[side + "_clock"] for g in played if g.get(side + "_clock") is not None]
@@ -579,6 +601,8 @@ def main(argv):
     for fault in FAULTS:
         lines.append("%-16s %10d %10d" % (fault, faults["engine"][fault], faults["opponent"][fault]))
     unfinished = len(games) - len(played)
+    void = len(played) - len(decided)
+    lines.append("void games (the opponent died or fell silent): %d" % void)
     lines.append("games not played to a result: %d%s" % (
         unfinished, (" (stopped at the time bound: %s)" % ", ".join(stalled)) if stalled else ""))
     lines += ["xboard said: " + m for m in messages]
@@ -590,15 +614,15 @@ def main(argv):
     with open(os.path.join(out, "summary.json"), "w") as summary:
         json.dump({"engine": names[0], "opponent": names[1], "variant": args.variant,
                    "wins": wins, "draws": draws, "losses": losses, "percent": percent,
-                   "faults": faults, "unfinished": unfinished, "stalled": stalled,
+                   "faults": faults, "void": void, "unfinished": unfinished, "stalled": stalled,
                    "lowest_clock": lowest,
                    "xboard_messages": messages,
                    "games": games}, summary, indent=1)
     # The opponent's faults are reported but are not ours to fail on, unless
-    # the opponent is the engine itself.
+    # the opponent is the engine itself; a game it made void was not played.
     judged = ("engine", "opponent") if args.opponent == "self" else ("engine",)
     any_fault = any(n for side in judged for n in faults[side].values())
-    return 1 if args.strict and (any_fault or unfinished or stalled) else 0
+    return 1 if args.strict and (any_fault or len(decided) < args.games or stalled) else 0
 
 
 if __name__ == "__main__":
