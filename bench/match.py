@@ -427,8 +427,10 @@ def start_run(args, run, engine, opponent, names):
 
 
 def xvfb_failed(run):
+    """Whether the run found no X server: runs started side by side race for
+    a display number, and the loser's server fails to start or refuses it."""
     with open(os.path.join(run["dir"], "xboard.out"), errors="replace") as log:
-        return "Xvfb failed to start" in log.read()
+        return bool(re.search(r"Xvfb failed to start|[Cc]annot open display|Can't open display", log.read()))
 
 
 def xboard_messages(run):
