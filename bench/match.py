@@ -10,7 +10,8 @@ Usage: bench/match.py [options]
   --engine-name NAME  its name in the PGN and the summary (also --opponent-name)
   --opponent WHO      fairymax (default), maxqi, fairy-stockfish, self, or a command
   --variant NAME      XBoard variant name (default normal)
-  --games N           games in all (default 2); colours alternate
+  --games N           games in all (default 2); colours alternate over all
+                      the games, the engine White in the first
   --tc M:SS --inc S   clock: base time and increment (default 0:10 + 0.1)
   --mps N             moves per session with --tc (e.g. 40 moves in --tc 0:10)
   --st S              whole seconds per move instead of a clock
@@ -271,7 +272,7 @@ def score_run(run, first, self_play):
             engine_white = pgn.get("White") == first
             result, comment = pgn["Result"], pgn["_comment"]
         elif debug.get("result") in ("1-0", "0-1", "1/2-1/2"):
-            engine_white = debug.get("first_white", number % 2 == 1)
+            engine_white = debug.get("first_white", (number % 2 == 1) != run["first_black"])
             result, comment = debug["result"], debug.get("comment", "")
         else:
             games.append({"game": number, "result": None, "void": False})
@@ -405,6 +406,7 @@ def start_run(args, run, engine, opponent, names):
         "-sd", os.path.join(folder, "opponent"),
         "-fn", names[0], "-sn", names[1],
         "-variant", args.variant, "-mm", "-mg", str(run["games"]),
+        "-firstPlaysBlack", "true" if run["first_black"] else "false",
         "-sgf", os.path.join(folder, "games.pgn"),
         "-testLegality", "false" if args.no_legality else "true",
         "-autoCallFlag", "true",
@@ -521,12 +523,15 @@ def main(argv):
         HERE, "matches", "%s-%s" % (args.variant, time.strftime("%Y%m%d-%H%M%S"))))
     os.makedirs(out, exist_ok=True)
 
-    # Even shares keep the colours balanced: every run starts with the engine white.
+    # XBoard alternates the colours within a run; a run starts with the
+    # colour that game's place among all the games gives, so that the engine
+    # has White in every other game, the first included.
     jobs = min(args.jobs, args.games)
     shares = [args.games // jobs] * jobs
     for k in range(args.games % jobs):
         shares[k] += 1
-    runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n} for k, n in enumerate(shares)]
+    runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n, "first_black": sum(shares[:k]) % 2 == 1}
+            for k, n in enumerate(shares)]
     for run in runs:
         run["retries"] = 3
         start_run(args, run, engine, opponent, names)

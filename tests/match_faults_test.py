@@ -50,9 +50,12 @@ def play(out, case):
         seats = ["--engine", stand_in, "--engine-name", "fault"]
     else:
         seats = ["--engine", "fairymax", "--opponent", stand_in, "--opponent-name", "fault"]
+    # Where both games end, each has an XBoard run of its own: the colours
+    # must alternate over the runs as they do within one.
+    jobs = "1" if CASES[case][2] else "2"
     command = [sys.executable, os.path.join(BENCH, "match.py")] + seats + [
-        "--games", "2", "--tc", "0:04", "--inc", "0", "--timeout", "25" if CASES[case][3] else "120",
-        "--strict", "--out", folder]
+        "--games", "2", "-j", jobs, "--tc", "0:04", "--inc", "0",
+        "--timeout", "25" if CASES[case][3] else "120", "--strict", "--out", folder]
     status = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             timeout=300)
     return case, status, folder
@@ -85,6 +88,9 @@ def main():
                 problems.append("runs stopped at the time bound: %s" % summary["stalled"])
             if summary["draws"] or (side == "engine" and summary["losses"] != 2 - expected_unfinished):
                 problems.append("score +%d =%d -%d" % (summary["wins"], summary["draws"], summary["losses"]))
+            colours = [g["engine_white"] for g in summary["games"] if g["result"]]
+            if colours != [True, False][:len(colours)]:
+                problems.append("the engine's colours (white?) %s, expected it white first, then black" % colours)
             if status.returncode != exit_status:
                 problems.append("--strict exit status %d, expected %d" % (status.returncode, exit_status))
             if problems:
