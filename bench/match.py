@@ -35,6 +35,9 @@ whatever HOME says, and the script never saves settings into it.
 
 Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
 OUT/summary.txt and OUT/summary.json hold the summary printed at the end.
+Each fault is counted once. A game the opponent lost by a crash or a lost
+connection is void (unless the opponent is the engine itself): the summary
+lists it, but counts it neither in the score nor among the games played.
 """
 import argparse
 import json

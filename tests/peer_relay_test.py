@@ -80,6 +80,15 @@ class Peer:
         return None
 
 
+def started(fairymax, status):
+    """The peer under the watch, past its handshake."""
+    peer = Peer(fairymax, status)
+    peer.send("xboard")
+    peer.send("protover 2")
+    peer.read_until("feature done=1")
+    return peer
+
+
 def status_of(path):
     return open(path).read().strip() if os.path.exists(path) else "no status"
 
@@ -116,10 +125,7 @@ def crash(fairymax, out):
     """XBoard sees a peer that dies as it would without the watch: the end of
     its output, a failing write, and the crash on record."""
     status = os.path.join(out, "crash.status")
-    peer, problems = Peer(fairymax, status), []
-    peer.send("xboard")
-    peer.send("protover 2")
-    peer.read_until("feature done=1")
+    peer, problems = started(fairymax, status), []
     pid = peer.child()
     if pid is None:
         return ["no peer process under the watch"]
@@ -140,10 +146,7 @@ def crash(fairymax, out):
 def stopped(fairymax, out):
     """A termination signal to the watch is passed on and is no crash."""
     status = os.path.join(out, "stopped.status")
-    peer = Peer(fairymax, status)
-    peer.send("xboard")
-    peer.send("protover 2")
-    peer.read_until("feature done=1")
+    peer = started(fairymax, status)
     peer.process.send_signal(signal.SIGTERM)
     peer.process.wait(10)
     return [] if status_of(status) == "stopped" else ["SIGTERM recorded as " + status_of(status)]
