@@ -7,7 +7,10 @@ first turn (legal in chess whatever the opponent did) and commits the fault on
 its second: illegal (plays a blocked rook move), late (moves after 8 seconds,
 past any short clock), exit (ends the process), crash (dies by a signal),
 claim (claims a win), illegal-claim (calls the opponent's legal move illegal),
-hangup (closes its output and goes on living for a minute).
+hangup (closes its output and goes on living for a minute), vanish (plays a
+knight's move and dies by a signal at once, so that XBoard finds the broken
+pipe when it writes the reply). It plays either side, so it can stand in for
+the engine or for its opponent.
 """
 import os
 import signal
@@ -39,6 +42,9 @@ def take_turn(white_to_move, last_move):
     elif fault == "exit":
         sys.exit(3)
     elif fault == "crash":
+        os.kill(os.getpid(), signal.SIGSEGV)
+    elif fault == "vanish":
+        send("move g1f3" if white_to_move else "move g8f6")
         os.kill(os.getpid(), signal.SIGSEGV)
     elif fault == "claim":
         send("1-0 {White mates}" if white_to_move else "0-1 {Black mates}")

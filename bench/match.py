@@ -10,7 +10,8 @@ Usage: bench/match.py [options]
   --engine-name NAME  its name in the PGN and the summary (also --opponent-name)
   --opponent WHO      fairymax (default), maxqi, fairy-stockfish, self, or a command
   --variant NAME      XBoard variant name (default normal)
-  --games N           games in all (default 2); colours alternate
+  --games N           games in all (default 2); colours alternate over all
+                      the games, the engine White in the first
   --tc M:SS --inc S   clock: base time and increment (default 0:10 + 0.1)
   --mps N             moves per session with --tc (e.g. 40 moves in --tc 0:10)
   --st S              whole seconds per move instead of a clock
@@ -22,7 +23,8 @@ Usage: bench/match.py [options]
   -j N                parallel XBoard runs the games are split into (default 1)
   --out DIR           output folder (default bench/matches/VARIANT-TIME)
   --strict            exit 1 on any fault of the engine (of either side in
-                      self-play) or on any game not played to a result
+                      self-play), or when fewer games than asked for were
+                      decided by play (a void game is not)
   --timeout S         bound on one XBoard run (default from the clock and games)
   --xboard-arg ARG    one more argument for XBoard, e.g. -lpf FILE (repeatable;
                       write it as --xboard-arg=-lpf when it begins with "-")
@@ -33,6 +35,9 @@ whatever HOME says, and the script never saves settings into it.
 
 Each run leaves games.pgn, debug.log (XBoard's) and xboard.out in OUT/run-K;
 OUT/summary.txt and OUT/summary.json hold the summary printed at the end.
+Each fault is counted once. A game the opponent lost by a crash or a lost
+connection is void (unless the opponent is the engine itself): the summary
+lists it, but counts it neither in the score nor among the games played.
 """
 import argparse
 import json
@@ -40,6 +45,7 @@ import math
 import os
 import random
 import re
+import select
 import shlex
 import signal
 import subprocess
@@ -58,14 +64,94 @@ FAULTS = ("loss on time", "illegal move", "false claim", "crash", "lost connecti
 FORWARDED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 
 
+# A move as XBoard sends it to an engine: coordinates (ranks from 0 on boards
+# of ten ranks) with an optional promotion or gating letter, a drop, castling.
+MOVE_TEXT = re.compile(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O")
+
+# Fairy-Max 5.0b (Debian's fairymax 5.0b-1+b1; ShaMax is the same program)
+# answers a command it does not know with "Error (unknown command)" and is
+# then left with a value it never set, which its next search uses as an
+# address (valgrind shows it). Where the address layout puts that value
+# badly, the search dies by signal 11: in every Capablanca game and in
+# about half of the orthodox ones on some machines, never on others:
+#
+#   (printf 'xboard\nprotover 2\nnew\nvariant capablanca\nforce\ncomputer\ngo\n'; sleep 3; echo quit) \
+#       | fairymax; echo $?
+#
+# gives 139 where it strikes. XBoard sends such commands in every match:
+# "computer" to both engines at the start, "result" at the end of each game.
+# So the watch passes on only the commands the peer answers (probed one by
+# one) and the moves, and keeps the rest from it; everything between "edit"
+# and "." belongs to the edit mode the peer knows.
+KNOWN_COMMANDS = {
+    program: {"xboard", "protover", "accepted", "rejected", "new", "variant", "quit", "random", "force",
+              "go", "white", "black", "level", "st", "sd", "time", "otim", "ping", "edit", "hint", "undo",
+              "remove", "hard", "easy", "post", "nopost", "analyze", "exit", "memory", "option", "exclude",
+              "include"}
+    for program in ("fairymax", "shamax")
+}
+
+
+def passes(line, known, editing):
+    """Whether a line from XBoard goes on to a peer that knows only KNOWN."""
+    words = line.split()
+    return editing or bool(words) and (words[0] in known or bool(MOVE_TEXT.match(words[0])))
+
+
+def relay(child, known):
+    """Passes XBoard's lines on to the engine, each as soon as it is whole,
+    but those the engine does not know, until the engine ends. A SIGCHLD
+    wakes the loop when it dies."""
+    wake_read, wake_write = os.pipe()
+    os.set_blocking(wake_write, False)
+    signal.set_wakeup_fd(wake_write)
+    pending, editing, reading = b"", False, True
+    while child.poll() is None:
+        ready = select.select([0, wake_read] if reading else [wake_read], [], [])[0]
+        if wake_read in ready:
+            os.read(wake_read, 512)
+        if 0 not in ready:
+            continue
+        data = os.read(0, 65536)
+        lines = []
+        if data:
+            *lines, pending = (pending + data).split(b"\n")
+        out = []
+        for line in lines:
+            text = line.decode("latin-1").strip()
+            if passes(text, known, editing):
+                out.append(line + b"\n")
+            editing = text != "." if editing else text == "edit"
+        try:
+            if out:
+                child.stdin.write(b"".join(out))
+                child.stdin.flush()
+            if not data:
+                # XBoard is gone: the engine reads the end of its input.
+                child.stdin.close()
+        except BrokenPipeError:
+            # The engine closed its input: XBoard's next write fails, as it
+            # would without us.
+            data = b""
+        if not data:
+            reading = False
+            os.close(0)
+    signal.set_wakeup_fd(-1)
+    if reading:
+        # The engine is dead: XBoard's next write to it fails.
+        os.close(0)
+
+
 def watch(status_file, command):
     """Runs an engine as XBoard would, sharing our standard streams, and
     records how it ended so that a crash is seen even where XBoard says
-    nothing (it lets a dead engine lose on time)."""
-    child = subprocess.Popen(command)
+    nothing (it lets a dead engine lose on time). Before a peer that cannot
+    bear unknown commands, it stands between XBoard and the engine's input."""
+    known = KNOWN_COMMANDS.get(os.path.basename(command[0]))
+    child = subprocess.Popen(command, stdin=subprocess.PIPE if known else None)
     # Only the engine holds the pipes, so that XBoard sees them close as it
     # would without us.
-    for descriptor in (0, 1, 2):
+    for descriptor in (1, 2) if known else (0, 1, 2):
         os.close(descriptor)
     forwarded = []
 
@@ -78,6 +164,10 @@ def watch(status_file, command):
 
     for signum in FORWARDED:
         signal.signal(signum, forward)
+    if known:
+        # Only a handler of ours makes SIGCHLD wake the relay.
+        signal.signal(signal.SIGCHLD, lambda _signum, _frame: None)
+        relay(child, known)
     while True:
         try:
             code = child.wait()
@@ -144,7 +234,7 @@ def parse_debug(path):
             # How long the engine took over a move as XBoard saw it: from the
             # line that asks for it (the opponent's move or "go") to the move.
             stamp, way, text = int(sent.group(1)), sent.group(2), sent.group(3).strip()
-            if way == ">" and (text == "go" or re.match(r"^[a-p]\d+[a-p]\d+\S?$|^\S@[a-p]\d+$|^O-O", text)):
+            if way == ">" and (text == "go" or MOVE_TEXT.match(text)):
                 games[current]["asked"] = stamp
             elif way == "<" and text.startswith("move ") and games[current].get("asked") is not None:
                 games[current].setdefault("move_ms", []).append(stamp - games[current].pop("asked"))
@@ -171,8 +261,10 @@ def parse_debug(path):
     return games, errors, unanswered
 
 
-def score_run(run, first):
-    """Games and faults of one XBoard run, from the engine's (first's) view."""
+def score_run(run, first, self_play):
+    """Games and faults of one XBoard run, from the engine's (first's) view.
+    Each fault is one event, counted once: a side whose program died or
+    stopped answering usually lost its last game by it as well."""
     debug_games, errors, unanswered = parse_debug(os.path.join(run["dir"], "debug.log"))
     pgn_games = {int(g.get("Round", "0") or 0): g for g in parse_pgn(os.path.join(run["dir"], "games.pgn"))}
     faults = {side: dict.fromkeys(FAULTS, 0) for side in ("engine", "opponent")}
@@ -183,32 +275,49 @@ def score_run(run, first):
             engine_white = pgn.get("White") == first
             result, comment = pgn["Result"], pgn["_comment"]
         elif debug.get("result") in ("1-0", "0-1", "1/2-1/2"):
-            engine_white = debug.get("first_white", number % 2 == 1)
+            engine_white = debug.get("first_white", (number % 2 == 1) != run["first_black"])
             result, comment = debug["result"], debug.get("comment", "")
         else:
-            games.append({"game": number, "result": None})
+            games.append({"game": number, "result": None, "void": False})
             continue
         points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
         if not engine_white:
             points = 1.0 - points
-        fault = classify(comment)
-        if fault and points != 0.5:
-            faults["engine" if points == 0.0 else "opponent"][fault] += 1
         games.append({"game": number, "engine_white": engine_white, "result": result,
-                      "comment": comment, "points": points, "fault": fault,
+                      "comment": comment, "points": points, "fault": classify(comment) if points != 0.5 else None,
+                      "loser": {0.0: "engine", 1.0: "opponent"}.get(points),
                       "engine_clock": debug.get("engine_clock"), "opponent_clock": debug.get("opponent_clock"),
                       "move_ms": debug.get("move_ms", [])})
-    # A crash is seen by the watch even where XBoard lets the dead engine lose
-    # on time; XBoard finds the broken pipe only on its next write.
-    for side in faults:
-        status = os.path.join(run["dir"], side, "status")
-        if os.path.exists(status):
-            faults[side]["crash"] += sum(1 for line in open(status) if line.startswith("crashed"))
+    # How a side's program ended: a crash, seen by its watch even where XBoard
+    # says nothing, or else a connection that XBoard found broken (its write
+    # failed, or at a stalled run its "ping" was never answered).
+    ended = {}
     if run.get("stalled"):
         errors += unanswered
-    for side in {"engine" if which == "first" else "opponent" for which in errors}:
-        if not faults[side]["crash"] and not faults[side]["lost connection"]:
-            faults[side]["lost connection"] += 1
+    for side in faults:
+        status = os.path.join(run["dir"], side, "status")
+        crashes = sum(1 for line in open(status) if line.startswith("crashed")) if os.path.exists(status) else 0
+        if crashes:
+            ended[side] = ["crash"] * crashes
+        elif ("first" if side == "engine" else "second") in errors:
+            ended[side] = ["lost connection"]
+    decided = [g for g in games if g["result"]]
+    for side, events in ended.items():
+        # XBoard lets a dead engine lose on time, or ends the game when a
+        # write to it fails: then that game's loss is the same event.
+        last = decided[-1] if decided else None
+        if last and last["loser"] == side and last["fault"] in ("loss on time", "lost connection"):
+            last["fault"] = events.pop()
+        for fault in events:
+            faults[side][fault] += 1
+    for game in decided:
+        if game["fault"]:
+            faults[game["loser"]][game["fault"]] += 1
+    # A game the opponent lost by dying or falling silent was never played
+    # out; against itself the engine is to blame on both sides.
+    for game in games:
+        game["void"] = bool(not self_play and game["result"] and game["loser"] == "opponent"
+                            and game["fault"] in ("crash", "lost connection"))
     return games, faults
 
 
@@ -300,6 +409,7 @@ def start_run(args, run, engine, opponent, names):
         "-sd", os.path.join(folder, "opponent"),
         "-fn", names[0], "-sn", names[1],
         "-variant", args.variant, "-mm", "-mg", str(run["games"]),
+        "-firstPlaysBlack", "true" if run["first_black"] else "false",
         "-sgf", os.path.join(folder, "games.pgn"),
         "-testLegality", "false" if args.no_legality else "true",
         "-autoCallFlag", "true",
@@ -322,8 +432,10 @@ def start_run(args, run, engine, opponent, names):
 
 
 def xvfb_failed(run):
+    """Whether the run found no X server: runs started side by side race for
+    a display number, and the loser's server fails to start or refuses it."""
     with open(os.path.join(run["dir"], "xboard.out"), errors="replace") as log:
-        return "Xvfb failed to start" in log.read()
+        return bool(re.search(r"Xvfb failed to start|[Cc]annot open display|Can't open display", log.read()))
 
 
 def xboard_messages(run):
@@ -414,12 +526,15 @@ def main(argv):
         HERE, "matches", "%s-%s" % (args.variant, time.strftime("%Y%m%d-%H%M%S"))))
     os.makedirs(out, exist_ok=True)
 
-    # Even shares keep the colours balanced: every run starts with the engine white.
+    # XBoard alternates the colours within a run; a run starts with the
+    # colour that game's place among all the games gives, so that the engine
+    # has White in every other game, the first included.
     jobs = min(args.jobs, args.games)
     shares = [args.games // jobs] * jobs
     for k in range(args.games % jobs):
         shares[k] += 1
-    runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n} for k, n in enumerate(shares)]
+    runs = [{"dir": os.path.join(out, "run-%d" % (k + 1)), "games": n, "first_black": sum(shares[:k]) % 2 == 1}
+            for k, n in enumerate(shares)]
     for run in runs:
         run["retries"] = 3
         start_run(args, run, engine, opponent, names)
@@ -454,7 +569,7 @@ def main(argv):
     messages = []
     for run in runs:
         messages += [m for m in xboard_messages(run) if m not in messages]
-        run_games, run_faults = score_run(run, names[0])
+        run_games, run_faults = score_run(run, names[0], args.opponent == "self")
         for game in run_games:
             game["run"] = os.path.basename(run["dir"])
         games += run_games
@@ -462,23 +577,25 @@ def main(argv):
             for fault in FAULTS:
                 faults[side][fault] += run_faults[side][fault]
     played = [g for g in games if g["result"]]
-    wins = sum(1 for g in played if g["points"] == 1.0)
-    draws = sum(1 for g in played if g["points"] == 0.5)
-    losses = len(played) - wins - draws
-    percent = 100.0 * (wins + draws / 2) / len(played) if played else 0.0
+    # A void game counts neither in the score nor among the games played.
+    decided = [g for g in played if not g["void"]]
+    wins = sum(1 for g in decided if g["points"] == 1.0)
+    draws = sum(1 for g in decided if g["points"] == 0.5)
+    losses = len(decided) - wins - draws
+    percent = 100.0 * (wins + draws / 2) / len(decided) if decided else 0.0
 
     lines = ["%s vs %s, %s, %s, %d games in %d run(s), legality testing %s, pondering %s, animation %s" % (
         names[0], names[1], args.variant, describe_clock(args), args.games, len(runs),
         "off" if args.no_legality else "on", "on" if args.ponder else "off", "on" if args.animation else "off")]
     for g in games:
         if g["result"]:
-            lines.append("  %s game %d: %s %s as %s {%s}" % (
-                g["run"], g["game"], g["result"], names[0], "white" if g["engine_white"] else "black",
-                g["comment"]))
+            lines.append("  %s game %d: %s%s %s as %s {%s}" % (
+                g["run"], g["game"], ("void (%s's %s), " % (names[1], g["fault"])) if g["void"] else "",
+                g["result"], names[0], "white" if g["engine_white"] else "black", g["comment"]))
         else:
             lines.append("  %s game %d: not played to a result" % (g["run"], g["game"]))
     lines.append("score of %s: +%d =%d -%d (%.1f%%) in %d games" % (names[0], wins, draws, losses,
-                                                                   percent, len(played)))
+                                                                   percent, len(decided)))
     lowest = {}
     for side in ("engine", "opponent"):
         clocks = [g[side + "_clock"] for g in played if g.get(side + "_clock") is not None]
@@ -494,6 +611,8 @@ def main(argv):
     for fault in FAULTS:
         lines.append("%-16s %10d %10d" % (fault, faults["engine"][fault], faults["opponent"][fault]))
     unfinished = len(games) - len(played)
+    void = len(played) - len(decided)
+    lines.append("void games (the opponent died or fell silent): %d" % void)
     lines.append("games not played to a result: %d%s" % (
         unfinished, (" (stopped at the time bound: %s)" % ", ".join(stalled)) if stalled else ""))
     lines += ["xboard said: " + m for m in messages]
@@ -505,15 +624,15 @@ def main(argv):
     with open(os.path.join(out, "summary.json"), "w") as summary:
         json.dump({"engine": names[0], "opponent": names[1], "variant": args.variant,
                    "wins": wins, "draws": draws, "losses": losses, "percent": percent,
-                   "faults": faults, "unfinished": unfinished, "stalled": stalled,
+                   "faults": faults, "void": void, "unfinished": unfinished, "stalled": stalled,
                    "lowest_clock": lowest,
                    "xboard_messages": messages,
                    "games": games}, summary, indent=1)
     # The opponent's faults are reported but are not ours to fail on, unless
-    # the opponent is the engine itself.
+    # the opponent is the engine itself; a game it made void was not played.
     judged = ("engine", "opponent") if args.opponent == "self" else ("engine",)
     any_fault = any(n for side in judged for n in faults[side].values())
-    return 1 if args.strict and (any_fault or unfinished or stalled) else 0
+    return 1 if args.strict and (any_fault or len(decided) < args.games or stalled) else 0
 
 
 if __name__ == "__main__":

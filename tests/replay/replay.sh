@@ -50,6 +50,8 @@ if [[ $setup =~ ^setup\ \(([^\)]*)\)\ ([0-9]+)x([0-9]+)\+([0-9]+)_([a-z]+)\  ]];
   opponent_variants+=",${BASH_REMATCH[2]}x${BASH_REMATCH[3]}+${BASH_REMATCH[4]}_${BASH_REMATCH[5]}"
 fi
 
+# XBoard saves its settings into the real user's ~/.xboardrc whatever HOME
+# says; the replay must leave the user's own settings alone.
 for attempt in 1 2 3; do
   rm -f "$work/log" "$work/final.fen"
   HOME="$work/home" setsid xvfb-run -a -n $((display + 20 * (attempt - 1))) "$xboard" \
@@ -57,7 +59,7 @@ for attempt in 1 2 3; do
     -fcp "$first" -fd "$work" -scp "sh $here/idle_engine.sh $opponent_variants" -sd "$work" \
     "${options[@]}" -mm -mg 1 -variant "$variant" "${load[@]}" -timeDelay 0 \
     -tc 0:03 -autoCallFlag true -firstPlaysBlack "$first_plays_black" -testLegality "$legality" \
-    -spf "$work/final.fen" -popupExitMessage false -popupMoveErrors false \
+    -spf "$work/final.fen" -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \
     >"$work/output" 2>&1 </dev/null &
   pid=$!
   # A replay takes seconds; a machine under load gets two minutes.
