@@ -23,7 +23,7 @@ using vexlar::testing::engine_process;
 
 namespace {
 
-const std::string wazir_file = R"(Variant: Alpha
+const std::string alpha_section = R"(Variant: Alpha
 Board: 8x8
 FEN: "4k3/8/8/8/8/8/8/3WK3 w - - 0 1"
 Piece: Wazir
@@ -35,17 +35,6 @@ Move: leap (0,1)|(1,1)
 Flags: royal
 Symbol: "K" "K,k"
 
-Variant: Beta
-Board: 8x8
-FEN: "4k3/8/8/8/8/8/8/3WK3 w - - 0 1"
-Piece: Wazir
-Move: leap (0,1)
-Symbol: "W" "W,w"
-
-Piece: King
-Move: lepa (0,1)
-Flags: royal
-Symbol: "K" "K,k"
 )";
 
 std::string read_text(const std::string& path) {
@@ -67,6 +56,11 @@ std::string replace_all(std::string text, const std::string& from, const std::st
         text.replace(at, from.size(), to);
     return text;
 }
+
+// Alpha, and Beta: the same with a King that never builds.
+const std::string wazir_file =
+    alpha_section + replace_all(replace_all(alpha_section, "Variant: Alpha", "Variant: Beta"),
+                                "Move: leap (0,1)|(1,1)", "Move: lepa (0,1)");
 
 // Two copies of Throne Chess from the sample file, named Alpha and Beta.
 std::string throne_copies() {
