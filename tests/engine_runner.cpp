@@ -56,21 +56,6 @@ bool is_thinking_line(const std::string& line) {
     return std::sscanf(line.c_str(), "%d %d %llu %llu", &depth, &score, &time, &nodes) == 4;
 }
 
-// Whether the side to move has a move that keeps its royal pieces safe.
-bool has_legal_move(game* g) {
-    const int side = g->board.side_to_move;
-    g->board.in_check = 0;
-    move_list list;
-    generate_moves(list, g->board, side);
-    for (int i = 0; i < list.count; ++i) {
-        make_move(g, list.moves[i]);
-        const bool legal = !is_in_check(g, side);
-        unmake_move(g);
-        if (legal) return true;
-    }
-    return false;
-}
-
 // The game-end rules the engine must announce when it is to move.
 bool is_over_by_rule(game* g) {
     const int side = g->board.side_to_move;
@@ -143,7 +128,11 @@ int run_selfplay(const std::string& program, int depth, int plies, const std::st
         }
         for (const std::string& line : *lines)
             if (!is_thinking_line(line)) replies.push_back(line);
-        if (replies.size() != 1) {
+        // A move that leaves the other side without a move is followed by
+        // the result at once.
+        const bool move_then_result = replies.size() == 2 && replies[0].rfind("move ", 0) == 0 &&
+                                      is_result_line(replies[1]);
+        if (replies.size() != 1 && !move_then_result) {
             std::fprintf(stderr, "%s: ply %d: expected one move or result, got %zu lines\n", variant.c_str(), ply,
                          replies.size());
             for (const std::string& line : replies) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -170,6 +159,24 @@ int run_selfplay(const std::string& program, int depth, int plies, const std::st
             is_in_check(g, side)) {
             std::fprintf(stderr, "%s: ply %d: illegal '%s'\n", variant.c_str(), ply, reply.c_str());
             return 1;
+        }
+        if (has_legal_move(g) == move_then_result) {
+            std::fprintf(stderr, "%s: ply %d: '%s' %s\n", variant.c_str(), ply, reply.c_str(),
+                         move_then_result ? "followed by a result in a game that goes on"
+                                          : "leaves no move, and no result follows");
+            return 1;
+        }
+        if (move_then_result) {
+            // A mate is the mover's win; a stalemate may be either.
+            const std::string winner = side == 0 ? "1-0 {" : "0-1 {";
+            if (is_in_check(g, side ^ 1) && replies[1].rfind(winner, 0) != 0) {
+                std::fprintf(stderr, "%s: ply %d: '%s' mates, but the result is '%s'\n", variant.c_str(), ply,
+                             reply.c_str(), replies[1].c_str());
+                return 1;
+            }
+            std::printf("%s: %s after %d plies\n", variant.c_str(), replies[1].c_str(), ply + 1);
+            destroy_game(g);
+            return 0;
         }
     }
     std::printf("%s: no result within %d plies\n", variant.c_str(), plies);

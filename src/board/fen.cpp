@@ -140,6 +140,7 @@ void parse_fen_layout(game* g, const char* text) {
     // A text that stops early leaves the clock at 0, not at the last game's.
     if (g->halfmove_history.empty()) reserve_history(g, initial_history_capacity);
     g->halfmove_history[0] = 0;
+    g->fifty_state_history[0] = 0;
 
     const char* p = text;
     int square = (height - 1) * width;
@@ -264,6 +265,10 @@ void parse_fen_layout(game* g, const char* text) {
         if (clock > 255) clock = 255;
     }
     g->halfmove_history[0] = static_cast<u8>(clock);
+    // A start in check counts as if the move to it had given check.
+    g->fifty_state_history[0] = (b.rule_flags & rule_checks_hold_fifty_count) && royals_attacked<S>(b, b.side_to_move)
+                                    ? fifty_in_check | fifty_owes_ply
+                                    : 0;
 
     std::memset(g->repetition_counts, 0, sizeof g->repetition_counts);
     g->repetition_counts[b.position_key & 0xFFFF] = 1;

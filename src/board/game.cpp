@@ -66,6 +66,7 @@ void reserve_history(game* g, u64 plies) {
     g->history_capacity = capacity;
     g->move_history.resize(capacity);
     g->halfmove_history.resize(capacity);
+    g->fifty_state_history.resize(capacity);
     g->ep_history.resize(capacity);
     g->ep_victim_history.resize(capacity);
     g->key_history.resize(capacity);
@@ -81,6 +82,7 @@ void start_new_game(game* g) {
     g->transposition_table = g->eval_cache = nullptr;
     g->move_history.assign(initial_history_capacity, 0);
     g->halfmove_history.assign(initial_history_capacity, 0);
+    g->fifty_state_history.assign(initial_history_capacity, 0);
     g->ep_history.assign(initial_history_capacity, 0);
     g->ep_victim_history.assign(initial_history_capacity, 0);
     g->key_history.assign(initial_history_capacity, 0);

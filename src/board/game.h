@@ -33,6 +33,15 @@ inline constexpr u32 rule_royal_zone = 0x10;
 inline constexpr u32 rule_royal_contact = 0x20;
 inline constexpr u32 rule_captureanyflag = 0x100;
 inline constexpr u32 rule_captureallflags = 0x200;
+// The fifty-move count leaves out every ply that gives check or answers one,
+// and a pawn's sideways step does not restart it (Xiangqi, as XBoard counts).
+inline constexpr u32 rule_checks_hold_fifty_count = 0x400;
+
+// Per-ply state of that count: the side to move is in check, and the count
+// still owes one ply because the move that restarted it gave check (XBoard
+// leaves that ply out as well, although it never counted it).
+inline constexpr u8 fifty_in_check = 0x1;
+inline constexpr u8 fifty_owes_ply = 0x2;
 
 inline constexpr int no_promotion_limit = 128;
 inline constexpr int max_search_ply = 80;
@@ -135,6 +144,7 @@ struct game {
     u64 history_capacity;
     std::vector<move> move_history;
     std::vector<u8> halfmove_history;
+    std::vector<u8> fifty_state_history;  // with rule_checks_hold_fifty_count
     std::vector<u8> ep_history;
     std::vector<u8> ep_victim_history;
     std::vector<u64> key_history;

@@ -1,7 +1,9 @@
 // Making and taking back moves on the game record.
 #pragma once
 
+#include "board/check.h"
 #include "board/game.h"
+#include "board/geometry.h"
 #include "board/zobrist.h"
 #include "search/eval_tables.h"
 
@@ -90,6 +92,46 @@ inline void unmake_move_on_board(board& b, move m) {
     change_holdings(b, m, -1);
 }
 
+// The fifty-move count of a variant whose checks hold it, after the move
+// made from ply p: the board shows the position after the move. A claim the
+// interface judges false loses the game, so the count is the interface's to
+// the ply.
+template <class S>
+inline void count_fifty_plies_past_checks(game* g, move m, u64 p) {
+    const board& b = g->board;
+    const u8 before = g->fifty_state_history[p];
+    const u8 check = royals_attacked<S>(b, b.side_to_move) ? fifty_in_check : 0;
+    u8 count = g->halfmove_history[p];
+    u8 owes = before & fifty_owes_ply;
+    // A pawn's step restarts the count only when it advances: a sideways
+    // step can be stepped back.
+    const bool pawn = b.pieces->piece_flags[element_type(move_element_at(m, 0))] & flag_no_return;
+    const bool restarts = is_capture_shape(m) || is_promotion(m) ||
+                          (pawn ? rank_of(move_from_square(m)) != rank_of(move_to_square(m))
+                                : (m & move_irreversible) != 0);
+    if (restarts) {
+        count = 0;
+        owes = check ? fifty_owes_ply : 0;
+    } else if (check || (before & fifty_in_check)) {
+        // A check and the answer to it leave the count as it was.
+    } else if (owes) {
+        owes = 0;
+    } else if (count < 255) {
+        ++count;
+    }
+    g->halfmove_history[p + 1] = count;
+    g->fifty_state_history[p + 1] = check | owes;
+}
+
+// Whether the side to move is in check; where the fifty-move count follows
+// checks, making the move has found it already.
+template <class S>
+inline bool is_side_to_move_in_check(const game* g) {
+    const board& b = g->board;
+    if (b.rule_flags & rule_checks_hold_fifty_count) return g->fifty_state_history[g->ply_count] & fifty_in_check;
+    return royals_attacked<S>(b, b.side_to_move);
+}
+
 template <class S>
 inline void make_move_layout(game* g, move m) {
     ensure_history_room(g);
@@ -104,10 +146,15 @@ inline void make_move_layout(game* g, move m) {
     g->move_history[p] = m;
     ++g->repetition_counts[b.position_key & 0xFFFF];
     g->ply_count = p + 1;
-    // The counter saturates: wrapping past 255 would forget a long quiet run.
-    const u8 previous = g->halfmove_history[p];
-    g->halfmove_history[p + 1] =
-        ((m & move_irreversible) || is_capture_shape(m) || is_promotion(m)) ? 0 : (previous < 255 ? previous + 1 : 255);
+    if (b.rule_flags & rule_checks_hold_fifty_count) {
+        count_fifty_plies_past_checks<S>(g, m, p);
+    } else {
+        // The counter saturates: wrapping past 255 would forget a long quiet run.
+        const u8 previous = g->halfmove_history[p];
+        g->halfmove_history[p + 1] = ((m & move_irreversible) || is_capture_shape(m) || is_promotion(m))
+                                         ? 0
+                                         : (previous < 255 ? previous + 1 : 255);
+    }
     b.ep_square = 0;
     if (m & move_double_step) {
         const int to = move_to_square(m);

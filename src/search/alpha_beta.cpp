@@ -101,7 +101,7 @@ i32 search_alpha_beta_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
         }
     }
 
-    const bool in_check = royals_attacked<S>(b, side);
+    const bool in_check = is_side_to_move_in_check<S>(g);
     g->in_check_history[g->ply_count] = in_check;
     if (in_check) ++depth;
     else if (repeated) return rules.repetition_score;

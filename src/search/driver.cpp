@@ -174,9 +174,7 @@ bool game_over_at_root(game* g, const root_moves& root) {
     const int side = g->board.side_to_move;
     const rule_scores& rules = g->rule_scores;
     if (root.legal == 0) {
-        if (count_piece_types(g->board, side) == 0) decisive_result = rules.no_pieces_score != 0;
-        else if (rules.stalemate_score != 0) decisive_result = 1;
-        else decisive_result = is_in_check(g, side);
+        decisive_result = has_lost_without_moves(g);
         return true;
     }
     if (has_captured_flag(g, side) || has_captured_flag(g, side ^ 1)) {

@@ -143,4 +143,30 @@ bool is_game_over(game* g) {
 
 bool has_few_piece_types(game* g) { return count_piece_types(g->board, g->board.side_to_move) < 4; }
 
+bool has_legal_move(game* g) {
+    board& b = g->board;
+    const int side = b.side_to_move;
+    move_list list;
+    // The flag narrows the generation to evasions; the board keeps its own.
+    const u8 board_flag = b.in_check;
+    b.in_check = 0;
+    generate_moves(list, b, side);
+    b.in_check = board_flag;
+    for (int i = 0; i < list.count; ++i) {
+        make_move(g, list.moves[i]);
+        const bool legal = !is_in_check(g, side);
+        unmake_move(g);
+        if (legal) return true;
+    }
+    return false;
+}
+
+bool has_lost_without_moves(game* g) {
+    const int side = g->board.side_to_move;
+    const rule_scores& rules = g->rule_scores;
+    if (count_piece_types(g->board, side) == 0) return rules.no_pieces_score != 0;
+    if (rules.stalemate_score != 0) return true;
+    return is_in_check(g, side);
+}
+
 }  // namespace vexlar

@@ -17,4 +17,11 @@ bool is_checkmate(game* g);
 bool is_game_over(game* g);
 bool has_few_piece_types(game* g);
 
+// Whether the side to move has a move that leaves its royal pieces safe.
+bool has_legal_move(game* g);
+// For a side to move that has no legal move: whether that loses by the
+// variant's rules (a mate, a stalemate that loses, no pieces left that
+// loses); otherwise the game is drawn.
+bool has_lost_without_moves(game* g);
+
 }  // namespace vexlar

@@ -34,7 +34,7 @@ i32 search_quiescence_layout(game* g, i32 alpha, i32 beta, i32 depth, i32 ply) {
 
     board& b = g->board;
     const int side = b.side_to_move;
-    const bool in_check = royals_attacked<S>(b, side);
+    const bool in_check = is_side_to_move_in_check<S>(g);
     g->in_check_history[g->ply_count] = in_check;
 
     i32 best = alpha;

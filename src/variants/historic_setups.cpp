@@ -119,7 +119,7 @@ game* setup_xiangqi() {
     set_piece_values(g, {{"R", 950}, {"C", 450}, {"H", 400}, {"A", 150}, {"E", 150}, {"e", 150}, {"P", 175},
                          {"p", 175}});
     complete_setup(g);
-    set_rule_flags(g, rule_taboo);
+    set_rule_flags(g, rule_taboo | rule_checks_hold_fifty_count);
     // The side left without a move loses, stalemated or not.
     g->rule_scores.stalemate_score = -16000;
     // A repetition scores against the side to move when it is not in check:

@@ -164,6 +164,11 @@ void think_and_move(game* g) {
         reports.increment_ms = tc.time_increment[g->board.side_to_move ^ 1];
         reports.used_ms = used_ms;
         reports.engine_clock_known = false;
+        // A mate or stalemate ends the game by rule: the interface hears it
+        // now, for where it does not test the rules itself it never finds out.
+        if (!has_legal_move(g))
+            send_to_gui("%s", result_line(has_lost_without_moves(g) ? game_end::decided : game_end::stalemate,
+                                          g->board.side_to_move));
         return;
     }
     const game_end end =
