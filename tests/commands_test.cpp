@@ -420,11 +420,12 @@ TEST_F(FrontEnd, InXBoardModeNewGamesNumberTenRanksFromZero) {
         const char* line;
         const char *first, *last;
     } cases[] = {
-        {false, setup_xiangqi, "new", "a1", "i10"},
-        {true, setup_xiangqi, "new", "a0", "i9"},
+        {false, setup_chess, "variant xiangqi", "a1", "i10"},
         {true, setup_chess, "variant xiangqi", "a0", "i9"},
-        {true, setup_grand_chess, "new", "a0", "j9"},
-        {true, setup_capablanca_chess, "new", "a1", "j8"},
+        {true, setup_chess, "variant grand", "a0", "j9"},
+        {true, setup_chess, "variant capablanca", "a1", "j8"},
+        // "new" is orthodox chess, whatever was played before.
+        {true, setup_xiangqi, "new", "a1", "h8"},
         // Only "new" and "variant" rename.
         {true, setup_xiangqi, "setboard 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "a1", "i10"},
     };

@@ -215,22 +215,31 @@ TEST_F(Thinking, QuitEndsTheProcessAtOnce) {
     EXPECT_EXIT(handle_input_while_thinking(g), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(Analysing, MovesTakeBacksNewAndSetboardChangeTheAnalysedPosition) {
+TEST_F(Analysing, MovesTakeBacksAndSetboardChangeTheAnalysedPosition) {
     g->analyse_mode = 1;
     g->ponder_move = 1;
-    input.send("e2e4\nundo\nsetboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nnew\n\n");
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(handle_input_while_analysing(g)) << i;
-    EXPECT_EQ(fen(), chess_start);
+    input.send("e2e4\nundo\nsetboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n\n");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(handle_input_while_analysing(g)) << i;
+    EXPECT_EQ(fen().substr(0, 22), "4k3/8/8/8/8/8/8/4K2R w");
     EXPECT_EQ(g->analyse_mode, 1);
     EXPECT_EQ(g->ponder_move, 0u);
 
-    input.send("e2e4\n");
-    EXPECT_TRUE(handle_input_while_analysing(g));
+    input.send(std::string("setboard ") + chess_start + "\ne2e4\n");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(handle_input_while_analysing(g)) << i;
     EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     EXPECT_EQ(legal_moves.count, 20);  // of black, for "moves" and "lift"
-    input.send("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n");
+}
+
+// The new game may be of other rules than the game analysed: the command
+// loop builds it, and the analysis goes on there.
+TEST_F(Analysing, NewIsLeftToTheCommandLoopAndTheAnalysisGoesOnAfterIt) {
+    g->analyse_mode = 1;
+    input.send("new\n");
     EXPECT_TRUE(handle_input_while_analysing(g));
-    EXPECT_EQ(fen().substr(0, 22), "4k3/8/8/8/8/8/8/4K2R w");
+    EXPECT_EQ(g->analyse_mode, 0);
+    EXPECT_EQ(kept(), std::vector<std::string>{"new"});
+    EXPECT_TRUE(analyse_after_new);
+    analyse_after_new = false;
 }
 
 TEST_F(Analysing, AnswersAndSettingsGoOnAndPositionCommandsEndTheAnalysis) {

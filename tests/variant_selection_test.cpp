@@ -111,8 +111,6 @@ TEST_F(VariantChoice, ARefusedSetUpLeavesThePreviousOneCurrent) {
     ASSERT_TRUE(current_game);
     EXPECT_EQ(current_game->variant_name, "Capablanca chess");
     EXPECT_GT(legal_moves.count, 0);
-    run({"new"});
-    EXPECT_EQ(current_game->variant_name, "Capablanca chess");
     output = run({"variant nosuch"});
     EXPECT_EQ(output, "telluser Unknown variant 'nosuch'\n");
     EXPECT_EQ(current_game->variant_name, "Capablanca chess");
@@ -122,16 +120,23 @@ TEST_F(VariantChoice, ARefusedSetUpLeavesThePreviousOneCurrent) {
     // A file variant before: the same section is read again.
     run({"variant Grand Throne", "variant Short Rank"});
     EXPECT_EQ(start_position(), grand_throne);
+    EXPECT_EQ(current_setup, setup_variant_from_file);
+    // A new game is orthodox chess, however the game before was chosen.
     run({"new"});
-    EXPECT_EQ(start_position(), grand_throne);
+    EXPECT_EQ(start_position(), orthodox);
 
     // In XBoard mode, chosen through the option while the fairy choice is
     // current.
     xboard_mode = true;
     output = run({"option Variant fairy selects=Normal Plus", "variant fairy", "option Variant fairy selects=Misspelt Knight",
-                  "new", "variant fairy"});
+                  "variant fairy"});
     EXPECT_NE(output.find(refused), std::string::npos) << output;
     EXPECT_EQ(start_position(), normal_plus);
+    // XBoard's own sequence for a new game: the game that "new" started
+    // stays.
+    output = run({"option Variant fairy selects=Misspelt Knight", "new", "variant fairy"});
+    EXPECT_NE(output.find(refused), std::string::npos) << output;
+    EXPECT_EQ(start_position(), orthodox);
     run({"variant nosuch"});
     EXPECT_EQ(start_position(), orthodox);
 

@@ -22,6 +22,7 @@
 #include "search/hash.h"
 #include "search/time_control.h"
 #include "xboard/frontend.h"
+#include "xboard/input_handlers.h"
 #include "xboard/protocol.h"
 #include "xboard/user_move.h"
 
@@ -251,8 +252,16 @@ bool start_game(bool announce) {
 }
 
 void handle_new(const char*) {
-    // Refused, it leaves the game in progress and how it is played alone.
+    // The interface sends "variant" after "new" only for a game that is not
+    // orthodox chess, so "new" alone is orthodox chess, whatever was played.
+    current_setup = setup_chess;
+    const bool analysing = analyse_after_new;
+    analyse_after_new = false;
     if (!start_game(true)) return;
+    if (analysing) {
+        current_game->analyse_mode = 1;
+        return;
+    }
     depth_limit = default_depth_limit;
     nps_setting = -1;
     engine_side = 1;

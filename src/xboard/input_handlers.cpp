@@ -19,6 +19,7 @@
 namespace vexlar {
 
 bool game_changed_while_thinking = false;
+bool analyse_after_new = false;
 
 namespace {
 
@@ -158,6 +159,7 @@ kept_line take_kept_line() {
 void reset_input_handlers() {
     kept_lines.clear();
     game_changed_while_thinking = false;
+    analyse_after_new = false;
     input_ended = false;
 }
 
@@ -199,10 +201,12 @@ bool handle_input_while_analysing(game* g) {
         return true;
     }
     if (is_word(row, "new")) {
-        // The interface expects the analysis to go on from the start position.
-        start_new_game(g);
-        g->analyse_mode = 1;
-        forget_expected_reply(g);
+        // A new game is orthodox chess, whatever was analysed, and the
+        // analysis goes on from its start. The command loop builds it: the
+        // game analysed now cannot be replaced under the analysis.
+        keep_line(line);
+        analyse_after_new = true;
+        g->analyse_mode = 0;
         return true;
     }
     if (is_word(row, "setboard")) {

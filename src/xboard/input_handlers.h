@@ -54,4 +54,8 @@ void reset_input_handlers();
 // the engine think.
 extern bool game_changed_while_thinking;
 
+// Set by the analysing handler when it keeps a "new" for the command loop:
+// the new game is analysed in its turn, and the loop's settings stay.
+extern bool analyse_after_new;
+
 }  // namespace vexlar

@@ -165,7 +165,7 @@ void handle_variant(const char* line) {
             current_setup = seirawan_setup;
         } else {
             send_telluser(
-                "Variant 'seirawan' is not supported, but can be used to play a number ofgames that involve drops. "
+                "Variant 'seirawan' is not supported, but can be used to play a number of games that involve drops. "
                 "Please select a variant from the menu.\n");
         }
     }
