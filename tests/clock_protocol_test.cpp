@@ -241,6 +241,30 @@ TEST_F(Protocol, AnOverlongLineIsRefusedAsOneInput) {
     }
 }
 
+// While the search is paused only a real "resume" ends the pause: an
+// over-long line that begins with the word is refused in its turn after the
+// move, like any other line the pause holds.
+TEST_F(Protocol, AnOverlongResumeLeavesTheSearchPaused) {
+    handshake();
+    engine.send("new");
+    engine.send("st 2");
+    engine.send("go");
+    until(is_thinking_line, "thinking line");
+    engine.send("pause");
+    engine.send("resume " + std::string(70000, 'x'));
+    // Twice the time the move was given.
+    EXPECT_FALSE(engine.read_until(is_move_line, 4s)) << engine.transcript();
+    engine.send("resume");
+    const auto lines = engine.lines_until_pong(7, patience);
+    ASSERT_TRUE(lines) << engine.transcript();
+    const auto move = std::find_if(lines->begin(), lines->end(), is_move_line);
+    ASSERT_NE(move, lines->end()) << engine.transcript();
+    EXPECT_EQ(std::vector<std::string>(move + 1, lines->end()),
+              std::vector<std::string>{"Error (line longer than 65535 characters): resume " + std::string(33, 'x') +
+                                       "..."})
+        << engine.transcript();
+}
+
 // At the console the prompt comes before every line the engine handles, a
 // line kept while it thought too, and when it starts to wait for input while
 // it ponders.

@@ -110,8 +110,9 @@ bool pause_thinking(game* g) {
         }
         if (!read_handler_line()) break;
         const char* line = trim_line_end(handler_line);
-        const char* cleaned = skip_white_space(line);
-        if (begins_with_word(cleaned, "resume")) break;
+        // A line refused for its length is never a "resume", whatever it
+        // begins with: it is refused in its turn, as while thinking.
+        if (!handler_line_too_long && begins_with_word(skip_white_space(line), "resume")) break;
         if (act_while_thinking(line) == thinking_answer::move_now) move_now = true;
         if (game_changed_while_thinking) break;
     }
