@@ -241,6 +241,63 @@ TEST_F(Protocol, AnOverlongLineIsRefusedAsOneInput) {
     }
 }
 
+// A line of the longest length the engine takes is cleaned like any shorter
+// one: its trailing blanks and its line end go, and a CR LF counts as a LF,
+// not as a character. One character more and it is refused.
+TEST_F(Protocol, ALineOfTheLongestLengthIsTrimmedLikeAShortOne) {
+    const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+    const std::string refusal = "Error (line longer than 65535 characters): ";
+    const struct {
+        const char* what;
+        std::string line;
+        const char* then;
+        std::string first_answer;
+        std::size_t answers;
+    } cases[] = {
+        {"an exact command", "new" + blanks(65532), "moves", "20 moves", 2},
+        {"an exact command one blank over", "new" + blanks(65533), "moves", refusal + "new...", 2},
+        {"a CR LF line end", "ping 3" + blanks(65528) + "\r", "", "pong 3", 1},
+        {"a CR LF after the longest line", "ping 3" + blanks(65529) + "\r", "", "pong 3", 1},
+        {"a CR LF after one blank over", "ping 3" + blanks(65530) + "\r", "", refusal + "ping 3...", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_process fresh(VEXLAR_PROGRAM);
+        fresh.send("xboard");
+        ASSERT_TRUE(fresh.lines_until_pong(8, patience));
+        fresh.send(c.line);
+        if (*c.then) fresh.send(c.then);
+        const auto lines = fresh.lines_until_pong(9, patience);
+        ASSERT_TRUE(lines) << fresh.transcript();
+        ASSERT_EQ(lines->size(), c.answers) << fresh.transcript();
+        EXPECT_EQ(lines->front(), c.first_answer);
+    }
+}
+
+// While the search is paused only a real "resume" ends the pause: an
+// over-long line that begins with the word is refused in its turn after the
+// move, like any other line the pause holds.
+TEST_F(Protocol, AnOverlongResumeLeavesTheSearchPaused) {
+    handshake();
+    engine.send("new");
+    engine.send("st 2");
+    engine.send("go");
+    until(is_thinking_line, "thinking line");
+    engine.send("pause");
+    engine.send("resume " + std::string(70000, 'x'));
+    // Twice the time the move was given.
+    EXPECT_FALSE(engine.read_until(is_move_line, 4s)) << engine.transcript();
+    engine.send("resume");
+    const auto lines = engine.lines_until_pong(7, patience);
+    ASSERT_TRUE(lines) << engine.transcript();
+    const auto move = std::find_if(lines->begin(), lines->end(), is_move_line);
+    ASSERT_NE(move, lines->end()) << engine.transcript();
+    EXPECT_EQ(std::vector<std::string>(move + 1, lines->end()),
+              std::vector<std::string>{"Error (line longer than 65535 characters): resume " + std::string(33, 'x') +
+                                       "..."})
+        << engine.transcript();
+}
+
 // At the console the prompt comes before every line the engine handles, a
 // line kept while it thought too, and when it starts to wait for input while
 // it ponders.

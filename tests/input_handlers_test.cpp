@@ -204,6 +204,30 @@ TEST_F(Thinking, TheEndOfInputStopsTheSearch) {
     EXPECT_EQ(kept(), std::vector<std::string>{"ping 3"});
 }
 
+// The handlers clean a line of the longest length the engine takes as the
+// command loop does, whether they act on it or keep it.
+TEST_F(Handlers, TheLongestLineIsTrimmedLikeAShortOne) {
+    const std::string blanks(65529, ' ');
+    const auto send_in_turn = [&](const std::string& line) {
+        // More than the pipe holds: written while the handler reads.
+        std::thread sender([&pipe = input, text = line + blanks + "\r\n"] { pipe.send(text); });
+        while (!is_input_pending()) usleep(1000);
+        return sender;
+    };
+    std::thread sender = send_in_turn("ping 4");
+    EXPECT_FALSE(handle_input_while_thinking(g));
+    sender.join();
+    EXPECT_EQ(kept(), std::vector<std::string>{"ping 4"});
+
+    g->analyse_mode = 1;
+    const std::string output = capture_output(1, [&] {
+        sender = send_in_turn("ping 5");
+        EXPECT_FALSE(handle_input_while_analysing(g));
+        sender.join();
+    });
+    EXPECT_EQ(output, "pong 5\n");
+}
+
 TEST_F(Thinking, APauseWaitsAtThePromptAtTheConsole) {
     input.send("pause\nping 5\nresume\n");
     const std::string output = capture_output(1, [&] { EXPECT_FALSE(handle_input_while_thinking(g)); });

@@ -130,6 +130,8 @@ TEST_F(VariantFileEdits, ARefusedSectionLeavesTheGameInProgressAsItWas) {
         std::vector<std::string> before, played;
         std::function<std::string(const std::string&)> edit;
         std::vector<std::vector<std::string>> refused;
+        // What the refusal says after the file's path, when the case is about it.
+        std::string reason = "";
     } cases[] = {
         {"the pieces of the running game would change their moves", wazir_file, console_alpha, {},
          [](const std::string& text) {
@@ -145,6 +147,13 @@ TEST_F(VariantFileEdits, ARefusedSectionLeavesTheGameInProgressAsItWas) {
         {"the same through XBoard's option", throne_copies(), xboard_alpha, {"e2e4"},
          [](const std::string& text) { return replace_all(text, "Move: leap (2,1)", "Move: lepa (2,1)"); },
          {xboard_beta, {"option Variant fairy selects=Alpha", "variant fairy"}}},
+        {"the file grew past 4 MB", throne_copies(), console_alpha, {"e2e4"},
+         [](const std::string& text) {
+             std::string grown = text;
+             while (grown.size() <= (5u << 20)) grown += "# " + std::string(1000, '-') + "\n";
+             return grown;
+         },
+         {console_beta, {"variant Alpha"}}, "): the file is larger than 4 MB"},
         {"castlings that a shuffled array defines", refused_only,
          {"new", "variant fischerandom", "force", "setboard rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1"}, {},
          [](const std::string& text) { return text; }, {console_beta}},
@@ -162,7 +171,7 @@ TEST_F(VariantFileEdits, ARefusedSectionLeavesTheGameInProgressAsItWas) {
         for (const auto& refused : c.refused) {
             SCOPED_TRACE(refused.back());
             const std::string reply = answers(engine, refused, ++id);
-            EXPECT_NE(reply.find("refused (" + path), std::string::npos) << reply;
+            EXPECT_NE(reply.find("refused (" + path + c.reason), std::string::npos) << reply;
             EXPECT_NE(reply.find("telluser Could not initialise game!"), std::string::npos) << reply;
             EXPECT_EQ(answers(engine, inspect, 100), before);
         }

@@ -140,8 +140,8 @@ TEST(VariantFile, ReadingNamesReplacesTheList) {
 }
 
 // Devices, pipes and directories are not read at all, and a file past a size
-// that no real variant file reaches counts as one that cannot be read; the
-// same section just under that size loads.
+// that no real variant file reaches is refused for its size; the same
+// section just under that size loads.
 TEST(VariantFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
     const std::string fifo = (std::filesystem::temp_directory_path() /
                               ("vexlar_fifo_" + std::to_string(::getpid()))).string();
@@ -166,7 +166,9 @@ TEST(VariantFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
     EXPECT_TRUE(load(fits.path(), "Test"));
     read_variant_names(too_large.path());
     EXPECT_TRUE(file_variant_names.empty());
-    EXPECT_FALSE(load(too_large.path(), "Test"));
+    std::string why;
+    EXPECT_FALSE(game_ptr(load_variant_from_file(too_large.path(), "Test", &why)));
+    EXPECT_EQ(why, std::string("Variant 'Test' refused (") + too_large.path() + "): the file is larger than 4 MB");
     file_variant_count = 0;
 }
 

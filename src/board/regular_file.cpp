@@ -6,12 +6,12 @@
 
 namespace vexlar {
 
-std::FILE* open_regular_file(const char* path, long max_bytes) {
+std::FILE* open_regular_file(const char* path) {
     const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) return nullptr;
     std::FILE* file = nullptr;
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= max_bytes)
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
         file = ::fdopen(fd, "r");
     if (!file) ::close(fd);
     return file;

@@ -34,13 +34,12 @@ constexpr std::size_t max_zones = 128;
 constexpr std::size_t piece_string_limit = 49;
 constexpr const char default_piece_string[] = "(PNBRQFEACWMOHIJGDVLSUKpnbrqfeacwmohijgdvlsuk)";
 
-// No real variant file comes near this size; past it the file counts as
-// one that cannot be read.
-constexpr long max_file_bytes = 4L << 20;
+// No real variant file comes near this size; a larger one is refused.
+constexpr std::size_t max_file_bytes = 4u << 20;
 
 // The text of a variant file, which must be a regular file of at most
-// max_file_bytes (it may grow while it is read: past that it counts as one
-// that cannot be read).
+// max_file_bytes. Its size is measured by reading it, which also catches a
+// file that grows while it is read.
 struct file_text {
     bool is_open = false;
     bool too_long = false;
@@ -49,13 +48,13 @@ struct file_text {
 
 file_text read_file_text(const char* path) {
     file_text file;
-    std::FILE* stream = open_regular_file(path, max_file_bytes);
+    std::FILE* stream = open_regular_file(path);
     if (!stream) return file;
     file.is_open = true;
     char block[1 << 16];
     for (std::size_t n; (n = std::fread(block, 1, sizeof block, stream)) > 0;) {
         file.text.append(block, n);
-        if (file.text.size() > static_cast<std::size_t>(max_file_bytes)) {
+        if (file.text.size() > max_file_bytes) {
             file.too_long = true;
             file.text.clear();
             break;

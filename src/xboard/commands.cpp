@@ -301,7 +301,7 @@ void handle_pieceinfo(const char*) {
 
 void handle_readfen(const char* line) {
     // Only the first line is read, so the file's size does not matter.
-    std::FILE* file = open_regular_file(text_from(line, 9), std::numeric_limits<long>::max());
+    std::FILE* file = open_regular_file(text_from(line, 9));
     if (!file) return;
     char text[4096];
     const bool read = std::fgets(text, sizeof text, file) != nullptr;

@@ -12,7 +12,7 @@ variant_setup live_setup = setup_chess;
 int live_file_variant = 0;
 variant_source live_file_source;
 move_list legal_moves{};
-char message_buffer[line_buffer_size];
+char message_buffer[message_buffer_size];
 char handler_line[line_buffer_size];
 
 game* current_game = nullptr;

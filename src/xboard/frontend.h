@@ -12,8 +12,13 @@
 
 namespace vexlar {
 
-// Every line buffer holds a line of at most 65,535 characters and its NUL.
-inline constexpr std::size_t line_buffer_size = 65536;
+// The longest input line the engine takes, its line end not counted; a
+// longer one is refused as a whole.
+inline constexpr std::size_t max_line_length = 65535;
+// An input line buffer holds such a line, its line end and its NUL.
+inline constexpr std::size_t line_buffer_size = max_line_length + 2;
+// The message buffer holds a message of at most 65,535 characters and its NUL.
+inline constexpr std::size_t message_buffer_size = 65536;
 
 inline constexpr i32 default_depth_limit = 60;
 
@@ -30,7 +35,7 @@ extern variant_setup live_setup;
 extern int live_file_variant;
 extern variant_source live_file_source;
 extern move_list legal_moves;  // of the side to move, for "moves" and "lift"
-extern char message_buffer[line_buffer_size];
+extern char message_buffer[message_buffer_size];
 extern char handler_line[line_buffer_size];
 
 // The command loop's own state.

@@ -36,7 +36,7 @@ bool handler_line_too_long = false;
 // what is not read here stays where the input-waiting test sees it.
 bool read_handler_line() {
     if (input_ended) return false;
-    if (read_input_line(handler_line, line_buffer_size, handler_line_too_long)) return true;
+    if (read_input_line(handler_line, sizeof handler_line, handler_line_too_long)) return true;
     input_ended = true;
     return false;
 }
@@ -111,8 +111,9 @@ bool pause_thinking(game* g) {
         }
         if (!read_handler_line()) break;
         const char* line = trim_line_end(handler_line);
-        const char* cleaned = skip_white_space(line);
-        if (begins_with_word(cleaned, "resume")) break;
+        // A line refused for its length is never a "resume", whatever it
+        // begins with: it is refused in its turn, as while thinking.
+        if (!handler_line_too_long && begins_with_word(skip_white_space(line), "resume")) break;
         if (act_while_thinking(line) == thinking_answer::move_now) move_now = true;
         if (game_changed_while_thinking) break;
     }
@@ -131,21 +132,33 @@ void forget_expected_reply(game* g) {
 
 bool read_input_line(char* buffer, std::size_t size, bool& too_long) {
     too_long = false;
+    const std::size_t most = size - 2;
     std::size_t length = 0;
+    const auto take = [&](char kept) {
+        if (length < most) buffer[length++] = kept;
+        else too_long = true;
+    };
+    // A CR is held until the next character tells whether it is the first
+    // half of a CR LF line end, which counts no more than a LF does.
+    bool held_cr = false;
     int c = 0;
     // One character at a time, up to the line end: a line is never left
     // half read, whatever it holds (a NUL among them).
-    while ((c = std::getc(stdin)) != EOF) {
-        if (length + 1 < size) buffer[length++] = static_cast<char>(c);
-        else if (c != '\n') too_long = true;
-        if (c == '\n') break;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') {
+        if (held_cr) take('\r');
+        held_cr = c == '\r';
+        if (!held_cr) take(static_cast<char>(c));
     }
+    // At the end of input a CR ends no line: it is the line's last character.
+    if (c == EOF && held_cr) take('\r');
+    // There is always room for the line end.
+    if (c == '\n') buffer[length++] = '\n';
     buffer[length] = 0;
     return c != EOF || length > 0 || too_long;
 }
 
 void refuse_long_line(const char* start) {
-    send_to_gui("Error (line longer than %zu characters): %.40s...\n", line_buffer_size - 1, start);
+    send_to_gui("Error (line longer than %zu characters): %.40s...\n", max_line_length, start);
 }
 
 bool has_kept_lines() { return !kept_lines.empty(); }

@@ -26,11 +26,11 @@ bool handle_input_while_analysing(game* g);
 // when input waits.
 bool interrupt_on_thinking_input(game* g);
 
-// Reads one line of standard input, line end included, into the buffer. A
-// line longer than the buffer holds is still one input: its first part is
-// kept, the rest up to its line end is read and dropped, and too_long is set,
-// so that no part of it is ever taken for a line of its own. False at the end
-// of input.
+// Reads one line of standard input into the buffer: at most size - 2
+// characters, then its line end, a LF or a CR LF, as one LF. A longer line
+// is still one input: its first part is kept, the rest up to its line end is
+// read and dropped, and too_long is set, so that no part of it is ever taken
+// for a line of its own. False at the end of input.
 bool read_input_line(char* buffer, std::size_t size, bool& too_long);
 
 // The answer to a line refused for its length, which is never acted on.

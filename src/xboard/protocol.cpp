@@ -39,13 +39,13 @@ constexpr const char* processor_text = "(x86_64)";
 int write_message(const char* prefix, const char* format, va_list args) {
     va_list again;
     va_copy(again, args);
-    const int n = std::vsnprintf(message_buffer, line_buffer_size, format, args);
+    const int n = std::vsnprintf(message_buffer, message_buffer_size, format, args);
     std::size_t length = n < 0 ? 0 : static_cast<std::size_t>(n);
-    if (length >= line_buffer_size) {
+    if (length >= message_buffer_size) {
         // The tail of the whole text tells whether it ends a line.
         std::string whole(length + 1, '\0');
         std::vsnprintf(whole.data(), whole.size(), format, again);
-        length = line_buffer_size - 1;
+        length = message_buffer_size - 1;
         if (whole[whole.size() - 2] == '\n') message_buffer[length - 1] = '\n';
     }
     va_end(again);
