@@ -285,17 +285,18 @@ TEST_F(Protocol, AnOverlongResumeLeavesTheSearchPaused) {
     until(is_thinking_line, "thinking line");
     engine.send("pause");
     engine.send("resume " + std::string(70000, 'x'));
-    // Twice the time the move was given.
+    // Refused while the engine stays paused, and no move for twice the time
+    // the move was given.
+    const std::string refusal = "Error (line longer than 65535 characters): resume " + std::string(33, 'x') + "...";
+    const auto refused = engine.read_until([](const std::string& l) { return l.rfind("Error", 0) == 0; }, patience);
+    ASSERT_TRUE(refused) << engine.transcript();
+    EXPECT_EQ(refused->back(), refusal);
+    EXPECT_EQ(std::find_if(refused->begin(), refused->end(), is_move_line), refused->end()) << engine.transcript();
     EXPECT_FALSE(engine.read_until(is_move_line, 4s)) << engine.transcript();
     engine.send("resume");
     const auto lines = engine.lines_until_pong(7, patience);
     ASSERT_TRUE(lines) << engine.transcript();
-    const auto move = std::find_if(lines->begin(), lines->end(), is_move_line);
-    ASSERT_NE(move, lines->end()) << engine.transcript();
-    EXPECT_EQ(std::vector<std::string>(move + 1, lines->end()),
-              std::vector<std::string>{"Error (line longer than 65535 characters): resume " + std::string(33, 'x') +
-                                       "..."})
-        << engine.transcript();
+    EXPECT_NE(std::find_if(lines->begin(), lines->end(), is_move_line), lines->end()) << engine.transcript();
 }
 
 // At the console the prompt comes before every line the engine handles, a

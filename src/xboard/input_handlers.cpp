@@ -112,8 +112,13 @@ bool pause_thinking(game* g) {
         if (!read_handler_line()) break;
         const char* line = trim_line_end(handler_line);
         // A line refused for its length is never a "resume", whatever it
-        // begins with: it is refused in its turn, as while thinking.
-        if (!handler_line_too_long && begins_with_word(skip_white_space(line), "resume")) break;
+        // begins with. The engine waits on, so it is refused at once: while
+        // paused nothing else would tell the user that the line did nothing.
+        if (handler_line_too_long) {
+            refuse_long_line(line);
+            continue;
+        }
+        if (begins_with_word(skip_white_space(line), "resume")) break;
         if (act_while_thinking(line) == thinking_answer::move_now) move_now = true;
         if (game_changed_while_thinking) break;
     }
