@@ -182,4 +182,16 @@ private:
     std::vector<std::string> lines_;
 };
 
+// What the engine answers, thinking lines left out, to the lines and to
+// everything they start, up to the pong of a ping sent after them.
+inline std::vector<std::string> replies_to(engine_process& engine, const std::vector<std::string>& lines, int id) {
+    for (const std::string& line : lines) engine.send(line);
+    const auto seen = engine.lines_until_pong(id, std::chrono::seconds(60));
+    if (!seen) return {"no pong " + std::to_string(id)};
+    std::vector<std::string> replies;
+    for (const std::string& line : *seen)
+        if (!is_thinking_line(line)) replies.push_back(line);
+    return replies;
+}
+
 }  // namespace vexlar::testing

@@ -18,18 +18,6 @@ const std::string orthodox_black_moves =
     " a7-a6  b7-b6  c7-c6  d7-d6  e7-e6  f7-f6  g7-g6  h7-h6  a7-a5  b7-b5  c7-c5  d7-d5  e7-e5  f7-f5  g7-g5  h7-h5 "
     "Nb8-a6 Nb8-c6 Ng8-f6 Ng8-h6 ";
 
-// The lines the engine writes in answer to the lines, up to the pong of a
-// ping sent after them, thinking lines left out.
-std::vector<std::string> replies_to(engine_process& engine, const std::vector<std::string>& lines, int id) {
-    for (const std::string& line : lines) engine.send(line);
-    const auto seen = engine.lines_until_pong(id, 60s);
-    if (!seen) return {"no pong " + std::to_string(id)};
-    std::vector<std::string> replies;
-    for (const std::string& line : *seen)
-        if (!is_thinking_line(line)) replies.push_back(line);
-    return replies;
-}
-
 bool has_line_beginning(const std::vector<std::string>& lines, const std::string& start) {
     for (const std::string& line : lines)
         if (line.rfind(start, 0) == 0) return true;

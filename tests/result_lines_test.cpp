@@ -16,18 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What the engine answers, thinking lines left out, to the lines and to
-// everything they start, up to the pong of a ping sent after them.
-std::vector<std::string> replies_to(engine_process& engine, const std::vector<std::string>& lines, int id) {
-    for (const std::string& line : lines) engine.send(line);
-    std::vector<std::string> replies;
-    const auto seen = engine.lines_until_pong(id, 60s);
-    if (!seen) return {"no pong " + std::to_string(id)};
-    for (const std::string& line : *seen)
-        if (!is_thinking_line(line)) replies.push_back(line);
-    return replies;
-}
-
 // An engine in XBoard mode, its handshake answered, set to the position.
 void start(engine_process& engine, const std::string& variant, const std::string& fen) {
     for (const std::string& line : {std::string("xboard"), std::string("protover 2"), std::string("new"),
