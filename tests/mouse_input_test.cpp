@@ -1,8 +1,8 @@
 // What XBoard tells the engine while the user handles a piece with the
 // mouse: "lift" when a piece is picked up, "hover" when the pointer enters a
 // square marked as a capture, "put" when the piece is put down. The engine
-// marks where the piece may go and never takes any of these lines for a
-// move.
+// marks where the piece may go, exactly the moves it would take, and never
+// takes any of these lines for a move.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,6 +84,42 @@ TEST_F(Mouse, HoverIsNoMoveAndTheCaptureStaysOnBothSides) {
         expect_exchanges(c.exchanges);
         const std::string moves = moves_listed();
         EXPECT_NE(moves.find(c.capture_back), std::string::npos) << moves;
+    }
+}
+
+// XBoard takes the marked squares for the legal destinations and every
+// other square for an illegal one, also with its own legality testing off:
+// a square marked for a move the engine then refuses lets the user enter a
+// move that loses the game's thread.
+TEST_F(Mouse, LiftMarksExactlyTheMovesTheEngineTakes) {
+    const struct {
+        const char* name;
+        std::vector<std::string> setup;
+        const char* lift;
+        const char* highlight;
+        const char* refused;  // a move of the piece that would leave its king attacked
+        const char* taken;    // one it may make
+    } cases[] = {
+        {"a pinned knight", {"new", "force", "setboard 4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"}, "lift e2",
+         "highlight 8/8/8/8/8/8/8/8\n", "e2c3", "e1d1"},
+        {"a king beside a square the rook attacks", {"new", "force", "setboard 4r1k1/8/8/8/8/8/3P4/4K3 w - - 0 1"},
+         "lift e1", "highlight 8/8/8/8/8/8/5Y2/3Y1Y2\n", "e1e2", "e1f2"},
+        {"a king in check on a larger board",
+         {"variant capablanca", "force", "setboard 4r4k/10/10/10/10/10/3P6/4K5 w - - 0 1"}, "lift e1",
+         "highlight 10/10/10/10/10/10/5Y4/3Y1Y4\n", "e1e2", "e1f2"},
+        {"a pawn that would leave the check standing",
+         {"variant capablanca", "force", "setboard 4r4k/10/10/10/10/10/3P6/4K5 w - - 0 1"}, "lift d2",
+         "highlight 10/10/10/10/10/10/10/10\n", "d2d3", "e1d1"},
+        {"the Maharaja beside a rook's lines",
+         {"variant maharaja", "force", "setboard k7/8/8/8/8/8/3r4/4M3 w - - 0 1"}, "lift e1",
+         "highlight 4Y3/4Y3/4Y3/4Y3/4Y2Y/4YYY1/3R4/YYY2YYY\n", "e1e2", "e1d2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        send_all(c.setup);
+        EXPECT_EQ(answer(c.lift), c.highlight);
+        EXPECT_EQ(answer(c.refused), std::string("Illegal move: ") + c.refused + "\n");
+        EXPECT_EQ(answer(c.taken), "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "board/geometry.h"
+#include "board/make_move.h"
 #include "version.h"
 #include "xboard/frontend.h"
 
@@ -134,9 +135,12 @@ std::string describe_highlight(const move_list& moves, int square, int files, in
     return text;
 }
 
-void send_highlight(const game* g, int square) {
+void send_highlight(game* g, int square) {
     if (!g) return;
-    send_to_gui("highlight %s\n", describe_highlight(legal_moves, square, board_width, board_height).c_str());
+    // The interface takes the marked squares for the only legal ones.
+    move_list moves;
+    generate_legal_moves(moves, g->board);
+    send_to_gui("highlight %s\n", describe_highlight(moves, square, board_width, board_height).c_str());
 }
 
 game_end choose_game_end(bool decided, int halfmove_clock, int repetitions) {

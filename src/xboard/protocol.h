@@ -33,8 +33,9 @@ void send_variant_options();
 // list that start on the square, ranks from the top, "R" for a capture and
 // "Y" for any other move, runs of other squares as counts.
 std::string describe_highlight(const move_list& moves, int square, int files, int ranks);
-// Over the legal moves of the side to move; with no game nothing is written.
-void send_highlight(const game* g, int square);
+// Over the moves the side to move may play (the test of a user's move: no
+// royal piece left attacked); with no game nothing is written.
+void send_highlight(game* g, int square);
 
 // Why the engine, to move, played no move; decided means it is mated.
 enum class game_end { decided, fifty_move_rule, repetition, stalemate };
