@@ -1,7 +1,8 @@
 // What XBoard tells the engine while the user handles a piece with the
 // mouse: "lift" when a piece is picked up, "hover" when the pointer enters a
 // square marked as a capture, "put" when the piece is put down. The engine
-// marks where the piece may go, exactly the moves it would take, and never
+// marks where the piece may go, exactly the moves it would take, names the
+// pieces a promotion may give where XBoard does not know them, and never
 // takes any of these lines for a move.
 #include <gtest/gtest.h>
 
@@ -120,6 +121,62 @@ TEST_F(Mouse, LiftMarksExactlyTheMovesTheEngineTakes) {
         EXPECT_EQ(answer(c.lift), c.highlight);
         EXPECT_EQ(answer(c.refused), std::string("Illegal move: ") + c.refused + "\n");
         EXPECT_EQ(answer(c.taken), "");
+    }
+}
+
+// Where XBoard learns a variant from the set-up line, it knows nothing of
+// its promotions and would offer its own pieces. The engine marks such a
+// square magenta (XBoard asks which piece), or blue where only one piece can
+// be had (XBoard promotes without asking), and answers the "put" there with
+// the pieces, the most valuable first, the pawn itself last where it may
+// stay a pawn. Where XBoard knows the variant it offers the right pieces by
+// itself, and the square is marked as any other.
+TEST_F(Mouse, PromotionSquaresNameThePiecesWhereXBoardDoesNotKnowThem) {
+    const struct {
+        const char* name;
+        std::vector<std::string> setup;
+        std::vector<exchange> exchanges;
+    } cases[] = {
+        {"Amazon chess",
+         {"variant amazon", "force", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+         {{"lift b7", "highlight 1M6/8/8/8/8/8/8/8\n"},
+          {"hover b8", ""},
+          {"put b8", "choice ARBN\n"},
+          // XBoard puts the piece down again where the button is released.
+          {"put b8", ""},
+          {"b7b8a", ""}}},
+        {"a capture that promotes",
+         {"variant amazon", "force", "setboard r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+         {{"lift b7", "highlight MM6/8/8/8/8/8/8/8\n"}, {"put a8", "choice ARBN\n"}, {"b7a8n", ""}}},
+        // Promotion is optional short of the last rank, where only a Queen
+        // can be had.
+        {"Indian Grand chess, into the zone",
+         {"option Variant fairy selects=Indian Grand (10x10)", "variant fairy", "force",
+          "setboard 9k/1P8/10/P9/10/10/10/10/10/K9 w - - 0 1"},
+         {{"lift a6", "highlight 10/10/M9/10/10/10/10/10/10/10\n"}, {"put a7", "choice QP\n"}, {"a6a7", ""}}},
+        {"Indian Grand chess, onto the last rank",
+         {"setboard 9k/1P8/10/P9/10/10/10/10/10/K9 w - - 0 1"},
+         {{"lift b8", "highlight 1B8/10/10/10/10/10/10/10/10/10\n"}, {"put b9", "choice Q\n"}, {"b8b9q", ""}}},
+        {"a file variant on ten files",
+         {"option Variant fairy selects=Cornerless Courier", "variant fairy", "force",
+          "setboard 5k4/1P8/10/10/10/10/10/4K5 w - - 0 1"},
+         {{"lift b7", "highlight 1M8/10/10/10/10/10/10/10\n"}, {"put b8", "choice RCBNWF\n"}, {"b7b8w", ""}}},
+        {"Burmese chess, on a diagonal promotion square",
+         {"variant burmese", "force", "setboard 4k3/8/8/8/3P4/8/8/4K3[] w - - 0 1"},
+         {{"lift d4", "highlight 8/8/8/3M4/8/8/8/8\n"}, {"put d5", "choice FP\n"}, {"d4d5f", ""}}},
+        {"a put elsewhere first",
+         {"variant amazon", "force", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+         {{"lift b7", "highlight 1M6/8/8/8/8/8/8/8\n"}, {"put b7", ""}, {"put b8", ""}}},
+        {"orthodox chess", {"variant normal", "force", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+         {{"lift b7", "highlight 1Y6/8/8/8/8/8/8/8\n"}, {"put b8", ""}, {"b7b8q", ""}}},
+        {"Shatranj, whose Ferz XBoard calls a Queen",
+         {"variant shatranj", "force", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+         {{"lift b7", "highlight 1Y6/8/8/8/8/8/8/8\n"}, {"put b8", ""}, {"b7b8q", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        send_all(c.setup);
+        expect_exchanges(c.exchanges);
     }
 }
 

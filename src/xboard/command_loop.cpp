@@ -47,7 +47,7 @@ const command_row command_table[50] = {
     {words, "prompt on", nullptr, handle_prompt_on},
     {words, "prompt off", nullptr, handle_prompt_off},
     {words, "lift", nullptr, handle_lift},
-    {words, "put", nullptr, ignore_command},
+    {words, "put", nullptr, handle_put},
     {words, "random", nullptr, handle_random},
     {words, "easy", "ponder off", handle_ponder_off},
     {words, "hard", "ponder on", handle_ponder_on},
