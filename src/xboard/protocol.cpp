@@ -98,13 +98,17 @@ void send_handshake() {
 
 void send_variant_options() {
     send_to_gui("feature option=\"Variant configuration file -file %s\"\n", variant_file_path.c_str());
+    send_fairy_option();
+    send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
+    send_to_gui("feature option=\"Load variants -reset\"\n");
+}
+
+void send_fairy_option() {
     send_to_gui("feature option=\"Variant fairy selects -combo ");
     send_to_gui("%s ", fairy_variant_names[0]);
     for (std::size_t i = 1; i < std::size(fairy_variant_names); ++i) send_to_gui("/// %s ", fairy_variant_names[i]);
     for (const std::string& name : file_variant_names) send_to_gui("/// %s ", name.c_str());
     send_to_gui("\"\n");
-    send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
-    send_to_gui("feature option=\"Load variants -reset\"\n");
 }
 
 std::string describe_highlight(const move_list& moves, int square, int files, int ranks, bool mark_promotions) {

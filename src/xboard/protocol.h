@@ -28,6 +28,9 @@ int send_telluser(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // The answer to "protover": features, variant list, options, "feature done=1".
 void send_handshake();
 void send_variant_options();
+// The option line of "Variant fairy selects": the built-in choices, then the
+// variant file's names.
+void send_fairy_option();
 
 // The board description of "highlight": the destinations of the moves in the
 // list that start on the square, ranks from the top, "R" for a capture and
