@@ -20,21 +20,21 @@ TEST(Dispatch, TheLinesFirstWordsChooseTheRow) {
         const char* line;
         int row;
     } cases[] = {
-        {"xboard", 1},         {"xboard 2", 45},        {"protover 2", 2},     {"accepted variants", 3},
+        {"xboard", 1},         {"xboard 2", 50},        {"protover 2", 2},     {"accepted variants", 3},
         {"rejected option", 4}, {"option Load variants", 5}, {"variants", 6},  {"variant capablanca", 7},
-        {"new", 8},            {"new game", 45},        {"memory 64", 9},      {"set memory 64", 45},
+        {"new", 8},            {"new game", 50},        {"memory 64", 9},      {"set memory 64", 50},
         {"analyze", 10},       {"analyse", 10},         {"force", 11},         {"undo", 12},
         {"remove", 13},        {"setboard 8/8 w", 14},  {"pieceinfo", 15},     {"eval", 16},
         {"readfen a.fen", 17}, {"readepd a.epd", 17},   {"sd 5", 18},          {"go", 19},
-        {"algorithm", 45},     {"st 10", 20},           {"computer", 21},      {"prompt on", 22},
-        {"prompt off", 23},    {"say prompt on", 45},   {"lift e2", 24},       {"put", 25},
+        {"algorithm", 50},     {"st 10", 20},           {"computer", 21},      {"prompt on", 22},
+        {"prompt off", 23},    {"say prompt on", 50},   {"lift e2", 24},       {"put", 25},
         {"random", 26},        {"easy", 27},            {"ponder off", 27},    {"hard", 28},
         {"ponder on", 28},     {"nopost", 29},          {"post", 30},          {"?", 31},
-        {"? now", 31},         {"a?", 45},              {"hint", 32},          {"otim 100", 33},
+        {"? now", 31},         {"a?", 50},              {"hint", 32},          {"otim 100", 33},
         {"ping 7", 34},        {"result 1-0", 35},      {"time 100", 36},      {"time 100 level", 36},
         {"nps 1000", 37},      {"maxnodes 5", 38},      {"level 40 5 0", 39},  {"quit", 40},
-        {"quit now", 45},      {"board", 41},           {"moves", 42},         {"e2e4", 45},
-        {"", 45},              {"Opponent Name", 45},
+        {"quit now", 50},      {"board", 41},           {"moves", 42},         {"e2e4", 50},
+        {"", 50},              {"Opponent Name", 50},
         // Words further on are free text: a result comment, an engine name,
         // an option value or a file path runs no command of its own.
         {"result 1-0 {White wins; opponent asked to undo}", 35},
@@ -42,14 +42,16 @@ TEST(Dispatch, TheLinesFirstWordsChooseTheRow) {
         {"option Variant configuration file=/home/new/setboard.ini", 5},
         {"readfen /tmp/quit", 17},
         {"ping 7 time 100", 34},
-        {"name Post Office Engine", 45},
-        {"e2e4 undo", 45},
-        {"gone", 45},          {"timeout", 45},         {"undone", 45},        {"sd5", 45},
-        {"pause", 43},         {"resume", 44},          {"paused", 45},
-        {"st", 20},            {"prompt on now", 22},   {"ponder onward", 45}, {"force\tnow", 11},
+        {"name Post Office Engine", 50},
+        {"e2e4 undo", 50},
+        {"gone", 50},          {"timeout", 50},         {"undone", 50},        {"sd5", 50},
+        {"pause", 43},         {"resume", 44},          {"paused", 50},
+        {"st", 20},            {"prompt on now", 22},   {"ponder onward", 50}, {"force\tnow", 11},
+        {"hover d5", 45},      {"draw", 46},            {"drawn", 50},         {"bk", 47},
+        {"exit", 48},          {".", 49},               {". 5", 50},           {".5", 50},
     };
     for (const auto& c : cases) EXPECT_EQ(row_of(c.line), c.row) << '"' << c.line << '"';
-    EXPECT_EQ(std::size(command_table), 45u);
+    EXPECT_EQ(std::size(command_table), 50u);
 }
 
 TEST(LineCleaning, TrimsTheLineEndAndLeadingWhiteSpace) {

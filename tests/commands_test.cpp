@@ -392,24 +392,18 @@ TEST_F(FrontEnd, PingAnswersWithTheTextAfterTheWord) {
 TEST_F(FrontEnd, LiftHighlightsTheSquareNamedInTheText) {
     EXPECT_EQ(output_of("lift g1"), "");  // no game
 
-    current_game = make_king_rook_game(kings_only);
-    legal_moves.count = 0;
-    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 6, 21);  // g1-f3
-    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 6, 23);  // g1-h3
-    legal_moves.moves[legal_moves.count++] = make_quiet_move(0, 0, 1, 16);  // b1-a3
-    EXPECT_EQ(output_of("lift g1"), "highlight 8/8/8/8/8/5Y1Y/8/8\n");
-    EXPECT_EQ(output_of("lift b1 g1"), "highlight 8/8/8/8/8/Y7/8/8\n");
+    current_game = make_king_rook_game("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(output_of("lift e1"), "highlight 8/8/8/8/8/8/3YYY2/3Y1Y2\n");
+    // Of two names the first square in numbering order.
+    EXPECT_EQ(output_of("lift e1 a1"), "highlight Y7/Y7/Y7/Y7/Y7/Y7/Y7/1YYY4\n");
     EXPECT_EQ(output_of("lift @"), "");
     EXPECT_EQ(output_of("lift"), "");
 
     // Twelve ranks: "a1" is part of "a12", which is the square meant.
     destroy_game(current_game);
-    current_game = make_king_rook_game("8/8/8/8/8/8/8/8/8/8/8/K7 w - - 0 1", 8, 12);
-    legal_moves.count = 0;
-    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 0, 1);    // a1-b1
-    legal_moves.moves[legal_moves.count++] = make_quiet_move(1, 0, 88, 80);  // a12-a11
-    EXPECT_EQ(output_of("lift a12"), "highlight 8/Y7/8/8/8/8/8/8/8/8/8/8\n");
-    EXPECT_EQ(output_of("lift a1"), "highlight 8/8/8/8/8/8/8/8/8/8/8/1Y6\n");
+    current_game = make_king_rook_game("K7/8/8/8/8/8/8/8/8/8/8/R7 w - - 0 1", 8, 12);
+    EXPECT_EQ(output_of("lift a12"), "highlight 1Y6/YY6/8/8/8/8/8/8/8/8/8/8\n");
+    EXPECT_EQ(output_of("lift a1"), "highlight 8/Y7/Y7/Y7/Y7/Y7/Y7/Y7/Y7/Y7/Y7/1YYYYYYY\n");
 }
 
 TEST_F(FrontEnd, InXBoardModeNewGamesNumberTenRanksFromZero) {

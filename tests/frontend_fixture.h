@@ -27,6 +27,7 @@ protected:
         move_time_setting = 0;
         tt_size_setting = default_tt_entries;
         resend_options = false;
+        lifted_square = -1;
         current_setup = fairy_setup = live_setup = setup_chess;
         live_file_variant = 0;
         live_file_source = {};

@@ -209,3 +209,100 @@ TEST_F(Engine, QuitDuringAnalysisEndsTheProgramAtOnce) {
     engine.send("quit");
     EXPECT_EQ(engine.wait_for_exit(patience), 0);
 }
+
+// XBoard sends "hover" when the pointer enters a square marked as a
+// capture, also while the engine ponders; it is no move, and the game goes
+// on from the move the user then makes.
+TEST_F(Engine, MouseCommandsWhilePonderingAreNoMoves) {
+    ponder_after_first_move();
+    for (const char* line : {"lift g1", "hover f3", "put f3"}) engine.send(line);
+    engine.send("g1f3");
+    const auto lines = until_line(is_move_line, "move line");
+    const auto refused = [](const std::string& l) { return l.rfind("Illegal", 0) == 0; };
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), refused)) << engine.transcript();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("highlight ", 0) == 0; }),
+              1)
+        << engine.transcript();
+}
+
+namespace {
+
+// A state XBoard may send its commands in, and how the engine gets there.
+struct engine_state {
+    const char* name;
+    std::vector<std::string> setup;
+    bool wait_for_move;      // the engine plays a move first
+    bool wait_for_thinking;  // then it is busy: thinking, pondering or analysing
+    const char* user_move;   // a move XBoard may send in that state, or none
+};
+
+// Thinking lines tell that the engine is busy, and a command ("nopost") may
+// have turned them off.
+const engine_state engine_states[] = {
+    {"waiting", {"variant normal", "new", "sd 3", "easy"}, false, false, "e2e4"},
+    {"force", {"variant normal", "new", "sd 3", "force"}, false, false, "e2e4"},
+    // A fixed time bounds every search the commands may start.
+    {"thinking", {"post", "variant normal", "new", "easy", "st 3", "e2e4"}, false, true, nullptr},
+    {"pondering", {"post", "variant normal", "new", "sd 3", "hard", "e2e4"}, true, true, "g1f3"},
+    {"analysing", {"post", "variant normal", "new", "analyze"}, false, true, "e2e4"},
+};
+
+void PrintTo(const engine_state& state, std::ostream* out) { *out << state.name; }
+
+// The commands XBoard 4.9.1 sends to an engine that announces setboard,
+// time, highlight, analyze, ping, memory, pause and nps (and "draw", which
+// it sends unless told not to), with the engine's own options.
+std::vector<std::vector<std::string>> xboard_commands(const engine_state& state) {
+    std::vector<std::vector<std::string>> commands = {
+        {"xboard"}, {"protover 2"}, {"accepted setboard"}, {"rejected myversion"}, {"new"}, {"variant capablanca"},
+        {"random"}, {"force"}, {"go"}, {"level 40 5 0"}, {"level 0 0:10 0.1"}, {"st 5"}, {"sd 4"}, {"nps 100000"},
+        {"time 30000"}, {"otim 30000"}, {"?"}, {"draw"}, {"result 1-0 {White mates}"},
+        {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"}, {"hint"}, {"bk"}, {"undo"},
+        {"remove"}, {"hard"}, {"easy"}, {"post"}, {"nopost"}, {"analyze"}, {"exit"}, {"."}, {"computer"},
+        {"pause", "resume"}, {"memory 64"}, {"option Variant fairy selects=Amazon (8x8)"},
+        {"option Variant seirawan selects=Burmese"}, {"lift e2"}, {"put e4"}, {"lift e2", "hover d5", "put d5"},
+    };
+    if (state.user_move) commands.push_back({state.user_move});
+    return commands;
+}
+
+class EveryXBoardCommand : public Engine, public ::testing::WithParamInterface<engine_state> {
+protected:
+    void enter_state() {
+        const engine_state& state = GetParam();
+        for (const std::string& line : state.setup) engine.send(line);
+        if (state.wait_for_move) until_line(is_move_line, "move line");
+        if (state.wait_for_thinking) until_line(is_thinking_line, "thinking line");
+    }
+};
+
+}  // namespace
+
+// XBoard reads a line that begins "Illegal move" as the refusal of the last
+// move it sent, and takes that move back from its board: no command may be
+// answered so, in any state.
+TEST_P(EveryXBoardCommand, IsAnsweredButNeverAsAnIllegalMove) {
+    int ping = 100;
+    for (const std::vector<std::string>& command : xboard_commands(GetParam())) {
+        SCOPED_TRACE(command.front());
+        enter_state();
+        for (const std::string& line : command) engine.send(line);
+        // Whatever the command started ends: a search plays now, an
+        // analysis stops.
+        for (const char* line : {"?", "?", "exit"}) engine.send(line);
+        const auto lines = engine.lines_until_pong(++ping, patience);
+        ASSERT_TRUE(lines) << engine.transcript();
+        for (const std::string& line : *lines) EXPECT_NE(line.rfind("Illegal move", 0), 0u) << line;
+    }
+    // The game goes on.
+    engine.send("variant normal");
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("e2e4");
+    until_line(is_move_line, "move line");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_for_exit(patience), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EveryXBoardCommand, ::testing::ValuesIn(engine_states),
+                         [](const ::testing::TestParamInfo<engine_state>& info) { return info.param.name; });

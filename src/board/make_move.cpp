@@ -1,6 +1,7 @@
 #include "board/make_move.h"
 
 #include "board/castling.h"
+#include "board/movegen.h"
 
 namespace vexlar {
 
@@ -40,6 +41,19 @@ bool can_castle_layout(const board& b, int side) {
 bool can_castle(const board& b, int side) {
     if (b.has_castled[side]) return false;
     return b.large_board ? can_castle_layout<large_bitboard>(b, side) : can_castle_layout<bitboard>(b, side);
+}
+
+bool move_exposes_own_royals(board& b, move m) {
+    return b.large_board ? move_exposes_royals<large_bitboard>(b, m, b.side_to_move)
+                         : move_exposes_royals<bitboard>(b, m, b.side_to_move);
+}
+
+void generate_legal_moves(move_list& list, board& b) {
+    move_list all;
+    generate_moves(all, b, b.side_to_move);
+    list.count = 0;
+    for (int i = 0; i < all.count; ++i)
+        if (!move_exposes_own_royals(b, all.moves[i])) append_move(list, all.moves[i]);
 }
 
 }  // namespace vexlar

@@ -197,6 +197,10 @@ inline void unmake_move_128(board& b, move m) { unmake_move_on_board<large_bitbo
 // without touching keys, sums or history.
 template <class S>
 bool move_exposes_royals(board& b, move m, int mover);
+// The same test for the side to move, on the board's own layout.
+bool move_exposes_own_royals(board& b, move m);
+// The moves of the side to move that pass that test: what a user may play.
+void generate_legal_moves(move_list& list, board& b);
 
 u64 compute_key_after_move(move m, u64 key);
 bool can_castle(const board& b, int side);

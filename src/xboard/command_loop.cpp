@@ -22,7 +22,7 @@ namespace vexlar {
 
 using enum match_kind;
 
-const command_row command_table[45] = {
+const command_row command_table[50] = {
     {exact, "xboard", nullptr, handle_xboard},
     {words, "protover", nullptr, handle_protover},
     {words, "accepted", nullptr, ignore_command},
@@ -47,7 +47,7 @@ const command_row command_table[45] = {
     {words, "prompt on", nullptr, handle_prompt_on},
     {words, "prompt off", nullptr, handle_prompt_off},
     {words, "lift", nullptr, handle_lift},
-    {words, "put", nullptr, ignore_command},
+    {words, "put", nullptr, handle_put},
     {words, "random", nullptr, handle_random},
     {words, "easy", "ponder off", handle_ponder_off},
     {words, "hard", "ponder on", handle_ponder_on},
@@ -69,6 +69,16 @@ const command_row command_table[45] = {
     // nothing running there is nothing to pause, and the lines are no moves.
     {words, "pause", nullptr, ignore_command},
     {words, "resume", nullptr, ignore_command},
+    // XBoard sends these too, and none of them is a move: "hover" when the
+    // pointer enters a square marked as a capture, which needs no answer,
+    // "draw" to offer a draw, which silence declines, "bk" to ask for book
+    // moves, of which there are none, and "exit" and "." to end and to poll
+    // an analysis, which mean nothing when none runs.
+    {words, "hover", nullptr, ignore_command},
+    {words, "draw", nullptr, ignore_command},
+    {words, "bk", nullptr, ignore_command},
+    {words, "exit", nullptr, ignore_command},
+    {exact, ".", nullptr, ignore_command},
     {anything, "", nullptr, handle_move_text},
 };
 

@@ -29,7 +29,7 @@ struct command_row {
 // with, never by words further on: the rest of a line is free text (a result
 // comment, an engine name, an option value, a file path) that may hold any
 // command word.
-extern const command_row command_table[45];
+extern const command_row command_table[50];
 
 // The first row whose test the cleaned line passes.
 const command_row& find_command(const char* line);

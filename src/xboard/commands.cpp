@@ -138,22 +138,39 @@ void handle_go(const char*) {
 void handle_prompt_on(const char*) { prompt_mode = true; }
 void handle_prompt_off(const char*) { prompt_mode = false; }
 
-void handle_lift(const char* line) {
-    if (!current_game) return;
-    const char* text = text_from(line, 6);
-    // On boards of more than ten ranks "a1" occurs in "a12" too: of the names
-    // in the text the longest is meant, and of names as long the first.
-    int lifted = -1;
-    std::size_t lifted_length = 0;
+namespace {
+
+// On boards of more than ten ranks "a1" occurs in "a12" too: of the names in
+// the text the longest is meant, and of names as long the first. -1: none.
+int find_named_square(const char* text) {
+    int found = -1;
+    std::size_t found_length = 0;
     const int squares = board_width * board_height;
     for (int s = 0; s < squares; ++s) {
         const char* name = square_names[s];
-        if (name && std::strlen(name) > lifted_length && std::strstr(text, name)) {
-            lifted = s;
-            lifted_length = std::strlen(name);
+        if (name && std::strlen(name) > found_length && std::strstr(text, name)) {
+            found = s;
+            found_length = std::strlen(name);
         }
     }
-    if (lifted >= 0) send_highlight(current_game, lifted);
+    return found;
+}
+
+}  // namespace
+
+void handle_lift(const char* line) {
+    if (!current_game) return;
+    lifted_square = find_named_square(text_from(line, 6));
+    if (lifted_square >= 0) send_highlight(current_game, lifted_square);
+}
+
+void handle_put(const char* line) {
+    if (!current_game || lifted_square < 0) return;
+    const int square = find_named_square(text_from(line, 5));
+    // XBoard puts a promoting piece down twice, the second time where the
+    // button is released; the first put is the one it may wait on.
+    if (square >= 0) send_promotion_choice(current_game, lifted_square, square);
+    lifted_square = -1;
 }
 
 void handle_random(const char*) { seed_random(static_cast<u32>(std::time(nullptr))); }

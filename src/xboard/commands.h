@@ -31,6 +31,7 @@ void handle_go(const char* line);
 void handle_prompt_on(const char* line);
 void handle_prompt_off(const char* line);
 void handle_lift(const char* line);
+void handle_put(const char* line);
 void handle_random(const char* line);
 void handle_ponder_off(const char* line);
 void handle_ponder_on(const char* line);

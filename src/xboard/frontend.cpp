@@ -24,6 +24,7 @@ i32 nps_setting = -1;
 i32 move_time_setting = 0;
 u64 tt_size_setting = default_tt_entries;
 bool resend_options = false;
+int lifted_square = -1;
 clock_report_state clock_reports;
 
 }  // namespace vexlar

@@ -48,6 +48,8 @@ extern i32 nps_setting;        // -1: not set
 extern i32 move_time_setting;  // seconds; 0: not set
 extern u64 tt_size_setting;
 extern bool resend_options;
+// The square of the piece the user last picked up ("lift"), or -1.
+extern int lifted_square;
 
 // What the interface's clock reports have told since the engine's last move
 // on the clock, and that move, which the next "time" prices: the engine's

@@ -238,17 +238,16 @@ bool handle_input_while_analysing(game* g) {
         g->analyse_mode = 0;
         return true;
     }
-    if (!is_unclaimed(row)) {
-        // "hint", "ping" and the settings are answered or carried out now;
-        // none of them touches the position.
-        row.handle(cleaned);
-        return false;
-    }
-    if (begins_with_word(cleaned, "exit")) {
+    if (is_word(row, "exit")) {
         g->analyse_mode = 0;
         return true;
     }
-    if (begins_with_word(cleaned, "bk")) return false;
+    if (!is_unclaimed(row)) {
+        // "hint", "ping", the settings and what the user does with the mouse
+        // are answered or carried out now; none of them touches the position.
+        row.handle(cleaned);
+        return false;
+    }
     if (!*cleaned) return true;
     if (!parse_and_make_user_move(g, cleaned)) {
         send_to_gui("Illegal move: %s\n", line);

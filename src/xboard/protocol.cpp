@@ -1,12 +1,15 @@
 #include "xboard/protocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "board/geometry.h"
+#include "board/make_move.h"
 #include "version.h"
 #include "xboard/frontend.h"
 
@@ -95,18 +98,24 @@ void send_handshake() {
 
 void send_variant_options() {
     send_to_gui("feature option=\"Variant configuration file -file %s\"\n", variant_file_path.c_str());
+    send_fairy_option();
+    send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
+    send_to_gui("feature option=\"Load variants -reset\"\n");
+}
+
+void send_fairy_option() {
     send_to_gui("feature option=\"Variant fairy selects -combo ");
     send_to_gui("%s ", fairy_variant_names[0]);
     for (std::size_t i = 1; i < std::size(fairy_variant_names); ++i) send_to_gui("/// %s ", fairy_variant_names[i]);
     for (const std::string& name : file_variant_names) send_to_gui("/// %s ", name.c_str());
     send_to_gui("\"\n");
-    send_to_gui("feature option=\"Variant seirawan selects -combo None /// Pocket Knight /// Burmese\"\n");
-    send_to_gui("feature option=\"Load variants -reset\"\n");
 }
 
-std::string describe_highlight(const move_list& moves, int square, int files, int ranks) {
+std::string describe_highlight(const move_list& moves, int square, int files, int ranks, bool mark_promotions) {
     bool target[128] = {};
     bool capture[128] = {};
+    bool plain[128] = {};
+    int promotions[128] = {};
     const int count = std::clamp(moves.count, 0, static_cast<int>(std::size(moves.moves)));
     for (int i = 0; i < count; ++i) {
         const move m = moves.moves[i];
@@ -114,7 +123,13 @@ std::string describe_highlight(const move_list& moves, int square, int files, in
         const int to = move_to_square(m);
         target[to] = true;
         if (pickup_count(m) == 2 && drop_count(m) == 1) capture[to] = true;
+        if (takes_promotion_letter(m)) ++promotions[to];
+        else plain[to] = true;
     }
+    auto colour = [&](int s) {
+        if (mark_promotions && promotions[s]) return promotions[s] == 1 && !plain[s] ? 'B' : 'M';
+        return capture[s] ? 'R' : 'Y';
+    };
     std::string text;
     for (int rank = ranks - 1; rank >= 0; --rank) {
         int run = 0;
@@ -125,7 +140,7 @@ std::string describe_highlight(const move_list& moves, int square, int files, in
                 continue;
             }
             if (run) text += std::to_string(run);
-            text += capture[s] ? 'R' : 'Y';
+            text += colour(s);
             run = 0;
         }
         if (run) text += std::to_string(run);
@@ -134,9 +149,55 @@ std::string describe_highlight(const move_list& moves, int square, int files, in
     return text;
 }
 
-void send_highlight(const game* g, int square) {
+namespace {
+
+// XBoard plays a variant it learns from the set-up line (one that names a
+// parent variant) by that parent's promotions, which are not the variant's.
+bool xboard_needs_promotion_choices(const game& g) {
+    const std::size_t close = g.xboard_pieces.rfind(')');
+    return close != std::string::npos && g.xboard_pieces.find('_', close) != std::string::npos;
+}
+
+std::string promotion_choice(const game& g, const move_list& moves, int from, int to) {
+    const piece_set& ps = g.piece_set;
+    std::vector<int> types;
+    int mover = -1;
+    bool stays = false;
+    const int count = std::clamp(moves.count, 0, static_cast<int>(std::size(moves.moves)));
+    for (int i = 0; i < count; ++i) {
+        const move m = moves.moves[i];
+        if (move_from_square(m) != from || move_to_square(m) != to) continue;
+        mover = element_type(move_element_at(m, 0));
+        if (!takes_promotion_letter(m)) stays = true;
+        else if (const int t = element_type(first_drop(m)); std::find(types.begin(), types.end(), t) == types.end())
+            types.push_back(t);
+    }
+    if (types.empty()) return "";
+    std::stable_sort(types.begin(), types.end(), [&ps](int a, int b) { return ps.piece_value[a] > ps.piece_value[b]; });
+    if (stays) types.push_back(mover);
+    std::string letters;
+    for (const int t : types) letters += static_cast<char>(std::toupper(static_cast<unsigned char>(drop_letter(ps, t))));
+    return letters;
+}
+
+}  // namespace
+
+void send_highlight(game* g, int square) {
     if (!g) return;
-    send_to_gui("highlight %s\n", describe_highlight(legal_moves, square, board_width, board_height).c_str());
+    // The interface takes the marked squares for the only legal ones.
+    move_list moves;
+    generate_legal_moves(moves, g->board);
+    send_to_gui("highlight %s\n",
+                describe_highlight(moves, square, board_width, board_height, xboard_needs_promotion_choices(*g))
+                    .c_str());
+}
+
+void send_promotion_choice(game* g, int from, int to) {
+    if (!g || !xboard_needs_promotion_choices(*g)) return;
+    move_list moves;
+    generate_legal_moves(moves, g->board);
+    const std::string letters = promotion_choice(*g, moves, from, to);
+    if (!letters.empty()) send_to_gui("choice %s\n", letters.c_str());
 }
 
 game_end choose_game_end(bool decided, int halfmove_clock, int repetitions) {

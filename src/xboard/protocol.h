@@ -28,13 +28,29 @@ int send_telluser(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // The answer to "protover": features, variant list, options, "feature done=1".
 void send_handshake();
 void send_variant_options();
+// The option line of "Variant fairy selects": the built-in choices, then the
+// variant file's names.
+void send_fairy_option();
 
 // The board description of "highlight": the destinations of the moves in the
 // list that start on the square, ranks from the top, "R" for a capture and
-// "Y" for any other move, runs of other squares as counts.
-std::string describe_highlight(const move_list& moves, int square, int files, int ranks);
-// Over the legal moves of the side to move; with no game nothing is written.
-void send_highlight(const game* g, int square);
+// "Y" for any other move, runs of other squares as counts. With
+// mark_promotions a destination where the piece may promote is "M" (the
+// interface asks which piece), or "B" where it must become the one piece
+// it can (the interface promotes without asking); the "choice" answer to
+// "put" names the pieces.
+std::string describe_highlight(const move_list& moves, int square, int files, int ranks,
+                               bool mark_promotions = false);
+// Over the moves the side to move may play (the test of a user's move: no
+// royal piece left attacked), with the promotions marked where XBoard does
+// not know them; with no game nothing is written.
+void send_highlight(game* g, int square);
+
+// The "choice" line for the piece lifted from one square and put on
+// another, where it promotes there and XBoard does not know to what: the
+// pieces it may become, the most valuable first, then its own letter where
+// it may also stay as it is. Otherwise nothing is written.
+void send_promotion_choice(game* g, int from, int to);
 
 // Why the engine, to move, played no move; decided means it is mated.
 enum class game_end { decided, fifty_move_rule, repetition, stalemate };

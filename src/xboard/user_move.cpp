@@ -141,10 +141,7 @@ bool parse_and_make_user_move(game* g, const char* text) {
     // typed by a user or sent by an interface that tests no legality must
     // not leave the mover's royal pieces attacked.
     const move m = list.moves[selected];
-    board& b = g->board;
-    const bool exposed = b.large_board ? move_exposes_royals<large_bitboard>(b, m, b.side_to_move)
-                                       : move_exposes_royals<bitboard>(b, m, b.side_to_move);
-    if (exposed) return false;
+    if (move_exposes_own_royals(g->board, m)) return false;
     make_move(g, m);
     return true;
 }

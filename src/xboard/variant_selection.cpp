@@ -24,12 +24,6 @@ bool names_option(const char* text, const char* name) {
            (text[n] == '=' || text[n] == 0 || std::isspace(static_cast<unsigned char>(text[n])));
 }
 
-void resend_option_lines() {
-    send_to_gui("feature done=0\n");
-    send_variant_options();
-    send_to_gui("feature done=1\n");
-}
-
 // The built-in choices of "Variant fairy selects" and of the console rule;
 // none when the text names none of them.
 variant_setup built_in_fairy_choice(const char* choice, const char* line) {
@@ -79,11 +73,22 @@ void report_unreadable_variant_file() {
 
 void handle_option(const char* line) {
     const char* rest = text_from(line, 8);
-    if (names_option(rest, "Load variants")) resend_option_lines();
+    // A button of the kind "-reset" has the interface forget the options;
+    // the engine defines them anew, ending with "feature done=1".
+    if (names_option(rest, "Load variants")) {
+        send_variant_options();
+        send_to_gui("feature done=1\n");
+    }
     if (names_option(rest, "Variant configuration file")) {
         variant_file_path = trimmed_value(text_from(line, 35));
         if (!read_variant_names(variant_file_path.c_str())) report_unreadable_variant_file();
-        if (resend_options) resend_option_lines();
+        // Where the interface has no such button, "Variant fairy selects" is
+        // sent again by itself, so that it offers the file's names. Not
+        // framed by "feature done=0": XBoard 4.9.1 cannot take its handshake
+        // reopened once it is over, and dies. Nor with the other options:
+        // it adds an option sent again as one more of that name, in its
+        // dialog too, so only the one that changed is sent.
+        if (resend_options) send_fairy_option();
     }
     if (names_option(rest, "Variant fairy selects")) {
         const char* choice = text_from(line, 29);
