@@ -145,20 +145,13 @@ bool has_few_piece_types(game* g) { return count_piece_types(g->board, g->board.
 
 bool has_legal_move(game* g) {
     board& b = g->board;
-    const int side = b.side_to_move;
     move_list list;
     // The flag narrows the generation to evasions; the board keeps its own.
     const u8 board_flag = b.in_check;
     b.in_check = 0;
-    generate_moves(list, b, side);
+    generate_legal_moves(list, b);
     b.in_check = board_flag;
-    for (int i = 0; i < list.count; ++i) {
-        make_move(g, list.moves[i]);
-        const bool legal = !is_in_check(g, side);
-        unmake_move(g);
-        if (legal) return true;
-    }
-    return false;
+    return list.count > 0;
 }
 
 bool has_lost_without_moves(game* g) {
