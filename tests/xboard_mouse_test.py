@@ -13,7 +13,10 @@ virtual X server. Each case starts its own XBoard:
                  engine's pieces, to one of them;
   variant_file   the variant file set in Engine > Engine #1 Settings leaves
                  XBoard running, its names are then offered in "Variant fairy
-                 selects", and a game of one of them plays.
+                 selects", and a game of one of them plays;
+  new_normal     after a move of Capablanca chess, File > New Variant > Normal
+                 starts orthodox chess on both sides: XBoard sends "new" and
+                 no "variant", and the engine answers orthodox moves.
 
 Usage: xboard_mouse_test.py ENGINE XBOARD SAMPLE_VARIANT_FILE WORK_FOLDER CASE
 Exits with 77 (skipped) where Xvfb, xdotool or xwd is missing. Every wait is
@@ -349,8 +352,31 @@ def case_variant_file(start, work, variant_file):
         xboard.answered(r"move \S+ ?", "the engine's move")
 
 
+def case_new_normal(start, work, variant_file):
+    xboard = start(["-variant", "capablanca", "-tc", "0:30", "-inc", "0"])
+    xboard.answered(r"pong \d+", "the engine ready")
+    board = Board(xboard, 10, 8)
+    board.move("e2", "e4")
+    xboard.answered(r"move \S+ ?", "the engine's move in Capablanca chess")
+    # The dialog opens with its first button, Normal, in focus.
+    xboard.key("shift+alt+v", board.window)
+    dialog = xboard.window("New Variant")
+    time.sleep(0.5)
+    xboard.key("space", dialog)
+    xboard.sent("new", "a new game")
+    xboard.answered(r"pong \d+", "the engine ready")
+    board = Board(xboard, 8, 8)
+    # The first moves of the game that the engine refused when "new" kept
+    # Capablanca chess; Bf1-c4 is legal whatever Black answers.
+    for source, target in (("e2", "e4"), ("f1", "c4")):
+        board.move(source, target)
+        xboard.answered(r"move \S+ ?", "the engine's move in orthodox chess")
+    if re.search(r">first : variant ", xboard.text()[xboard.text().rindex(">first : new"):]):
+        raise Failure("XBoard named a variant after the new game")
+
+
 CASES = {"capture": case_capture, "pinned_piece": case_pinned_piece, "promotion": case_promotion,
-         "variant_file": case_variant_file}
+         "variant_file": case_variant_file, "new_normal": case_new_normal}
 
 
 def main(argv):
