@@ -50,7 +50,12 @@ bool move_exposes_own_royals(board& b, move m) {
 
 void generate_legal_moves(move_list& list, board& b) {
     move_list all;
+    // The whole generation, then the test: the board's check flag would
+    // narrow it to evasions, and may be stale between searches.
+    const u8 board_flag = b.in_check;
+    b.in_check = 0;
     generate_moves(all, b, b.side_to_move);
+    b.in_check = board_flag;
     list.count = 0;
     for (int i = 0; i < all.count; ++i)
         if (!move_exposes_own_royals(b, all.moves[i])) append_move(list, all.moves[i]);

@@ -144,13 +144,8 @@ bool is_game_over(game* g) {
 bool has_few_piece_types(game* g) { return count_piece_types(g->board, g->board.side_to_move) < 4; }
 
 bool has_legal_move(game* g) {
-    board& b = g->board;
     move_list list;
-    // The flag narrows the generation to evasions; the board keeps its own.
-    const u8 board_flag = b.in_check;
-    b.in_check = 0;
-    generate_legal_moves(list, b);
-    b.in_check = board_flag;
+    generate_legal_moves(list, g->board);
     return list.count > 0;
 }
 
