@@ -20,7 +20,8 @@ virtual X server. Each case starts its own XBoard:
 
 Usage: xboard_mouse_test.py ENGINE XBOARD SAMPLE_VARIANT_FILE WORK_FOLDER CASE
 Exits with 77 (skipped) where Xvfb, xdotool or xwd is missing. Every wait is
-for something XBoard writes to its debug log, with a generous bound.
+for something XBoard writes to its debug log, with a generous bound. A run in
+which XBoard dies by a signal is tried again, up to four times in all.
 """
 import os
 import re
@@ -36,6 +37,19 @@ PATIENCE = 120  # seconds for anything XBoard or the engine is to do
 
 class Failure(Exception):
     pass
+
+
+class XBoardDied(Failure):
+    """XBoard killed by a signal. XBoard 4.9.1 now and then dies by itself
+    when a dialog whose text was typed in closes (in about one run of ten
+    here, also with an engine that says nothing after its handshake), so
+    such a run is tried again; a fault that kills it every time still fails."""
+
+
+def ended(process, what):
+    status = process.returncode
+    text = "XBoard ended (status %s)%s" % (status, " while waiting for " + what if what else "")
+    return XBoardDied(text) if status < 0 else Failure(text)
 
 
 class XBoard:
@@ -91,7 +105,7 @@ class XBoard:
                 self.read_up_to = found.end()
                 return found
             if self.process.poll() is not None:
-                raise Failure("XBoard ended (status %s) while waiting for %s" % (self.process.returncode, what))
+                raise ended(self.process, what)
             time.sleep(0.1)
         raise Failure("waited %d s in vain for %s" % (PATIENCE, what))
 
@@ -113,14 +127,16 @@ class XBoard:
         return [(m.group(1), m.group(2), int(m.group(3)), int(m.group(4)))
                 for m in map(shape.match, tree.splitlines()) if m]
 
-    def window(self, name=None):
+    def window(self, name=None, patience=PATIENCE):
         """The window of that name, else the main window (the largest)."""
-        deadline = time.time() + PATIENCE
+        deadline = time.time() + patience
         while time.time() < deadline:
             found = [w for w in self.windows() if w[1] == name] if name else \
                 sorted(self.windows(), key=lambda w: w[2] * w[3])[-1:]
             if found:
                 return found[0][0]
+            if self.process.poll() is not None:
+                raise ended(self.process, "the window " + (name or "of XBoard's"))
             time.sleep(0.1)
         raise Failure("no window %s" % (name or "of XBoard's"))
 
@@ -139,14 +155,27 @@ class XBoard:
         release finds no window."""
         self.xdotool("key", "--window", dialog, "alt+o", check=False)
 
+    def open_window(self, name, keys):
+        """Opens a window of XBoard's by keys to its main window; the window.
+        A busy machine may lose a key while a menu opens: the menu is then
+        closed and the keys sent again, further apart."""
+        self.wait_closed(name)
+        for attempt in range(1, 6):
+            for i, key in enumerate(keys):
+                if i:
+                    time.sleep(0.3 * attempt)
+                self.key(key, None if i else self.window())
+            try:
+                return self.window(name, patience=10 * attempt)
+            except Failure:
+                for _ in range(2):
+                    self.key("Escape")
+                    time.sleep(0.3)
+        raise Failure("the window %s did not open" % name)
+
     def engine_settings(self):
         """Opens Engine > Engine #1 Settings with the keyboard; its window."""
-        self.wait_closed("Engine Settings")
-        self.key("alt+n", self.window())
-        for key in ("Down", "Down", "Down", "Return"):
-            time.sleep(0.3)
-            self.key(key)
-        return self.window("Engine Settings")
+        return self.open_window("Engine Settings", ("alt+n", "Down", "Down", "Down", "Return"))
 
 
 class Board:
@@ -359,8 +388,7 @@ def case_new_normal(start, work, variant_file):
     board.move("e2", "e4")
     xboard.answered(r"move \S+ ?", "the engine's move in Capablanca chess")
     # The dialog opens with its first button, Normal, in focus.
-    xboard.key("shift+alt+v", board.window)
-    dialog = xboard.window("New Variant")
+    dialog = xboard.open_window("New Variant", ("shift+alt+v",))
     time.sleep(0.5)
     xboard.key("space", dialog)
     xboard.sent("new", "a new game")
@@ -390,7 +418,23 @@ def main(argv):
         return 77
     work = os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    attempts = 4
+    for attempt in range(1, attempts + 1):
+        folder = os.path.join(work, str(attempt))
+        os.makedirs(folder)
+        try:
+            run_case(CASES[case], engine, xboard_program, variant_file, folder)
+            print("%s: passed" % case)
+            return 0
+        except XBoardDied as death:
+            print("%s: %s; tried again" % (case, death) if attempt < attempts else "%s: FAILED: %s" % (case, death))
+        except Failure as failure:
+            print("%s: FAILED: %s" % (case, failure))
+            return 1
+    return 1
+
+
+def run_case(run, engine, xboard_program, variant_file, work):
     started = []
 
     def start(arguments):
@@ -398,22 +442,19 @@ def main(argv):
         return started[-1]
 
     try:
-        CASES[case](start, work, os.path.abspath(variant_file))
+        run(start, work, os.path.abspath(variant_file))
         xboard = started[-1]
         problems = refusals(xboard)
         if problems:
             raise Failure("refusals:\n  " + "\n  ".join(problems))
         if xboard.process.poll() is not None:
-            raise Failure("XBoard ended (status %s)" % xboard.process.returncode)
-        print("%s: passed" % case)
-        return 0
-    except Failure as failure:
-        print("%s: FAILED: %s" % (case, failure))
+            raise ended(xboard.process, None)
+    except Failure:
         for xboard in started:
             print("last lines of XBoard's debug log (%s):" % xboard.log)
             for line in xboard.text().splitlines()[-30:]:
                 print("  " + line)
-        return 1
+        raise
     finally:
         for xboard in started:
             xboard.close()
