@@ -31,6 +31,7 @@ import struct
 import subprocess
 import sys
 import time
+import traceback
 
 PATIENCE = 120  # seconds for anything XBoard or the engine is to do
 
@@ -116,8 +117,21 @@ class XBoard:
         return self.wait_for(r"^\d+ <first : " + pattern + "$", what)
 
     def xdotool(self, *arguments, check=True):
-        subprocess.run(["xdotool"] + [str(a) for a in arguments], env=self.env, check=check,
-                       stdout=subprocess.DEVNULL, stderr=None if check else subprocess.DEVNULL)
+        done = subprocess.run(["xdotool"] + [str(a) for a in arguments], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=None if check else subprocess.DEVNULL)
+        if check and done.returncode:
+            # A window that went away under xdotool: XBoard may have died
+            # in the meantime, and that is its own fault, not the engine's.
+            self.raise_if_ended("xdotool " + " ".join(map(str, arguments)))
+            raise Failure("xdotool %s failed (status %d)" % (" ".join(map(str, arguments)), done.returncode))
+
+    def raise_if_ended(self, what, patience=3):
+        """Raises if XBoard has ended, or ends within a few seconds."""
+        try:
+            self.process.wait(timeout=patience)
+        except subprocess.TimeoutExpired:
+            return
+        raise ended(self.process, what)
 
     def windows(self):
         """XBoard's top-level windows: (id, name, width, height)."""
@@ -428,8 +442,8 @@ def main(argv):
             return 0
         except XBoardDied as death:
             print("%s: %s; tried again" % (case, death) if attempt < attempts else "%s: FAILED: %s" % (case, death))
-        except Failure as failure:
-            print("%s: FAILED: %s" % (case, failure))
+        except Exception as failure:
+            print("%s: FAILED: %s" % (case, failure if isinstance(failure, Failure) else repr(failure)))
             return 1
     return 1
 
@@ -449,7 +463,13 @@ def run_case(run, engine, xboard_program, variant_file, work):
             raise Failure("refusals:\n  " + "\n  ".join(problems))
         if xboard.process.poll() is not None:
             raise ended(xboard.process, None)
-    except Failure:
+    except Exception as error:
+        if not isinstance(error, Failure):
+            # Anything else that went wrong under a dying XBoard (a window
+            # that vanished under xwd, say) is that death.
+            print("".join(traceback.format_exception(error)).rstrip())
+            for xboard in started:
+                xboard.raise_if_ended(None)
         for xboard in started:
             print("last lines of XBoard's debug log (%s):" % xboard.log)
             for line in xboard.text().splitlines()[-30:]:
