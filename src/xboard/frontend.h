@@ -34,7 +34,7 @@ extern variant_setup seirawan_setup;
 extern variant_setup live_setup;
 extern int live_file_variant;
 extern variant_source live_file_source;
-extern move_list legal_moves;  // of the side to move, for "moves" and "lift"
+extern move_list legal_moves;  // of the side to move, for "moves"
 extern char message_buffer[message_buffer_size];
 extern char handler_line[line_buffer_size];
 
